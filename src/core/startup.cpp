@@ -1,0 +1,5 @@
+#include "core/startup.h"
+
+#include <QApplication>
+
+int ProgramEntry() { return QApplication::exec(); }

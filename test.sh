@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test, on SQLite and on a throwaway PostgreSQL.
+set -euo pipefail
+cd "$(dirname "$0")"
+bash scripts/setup.sh
+build=${CLINIC_BUILD:-build}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${CLINIC_CMAKE_ARGS:-} >/dev/null
+cmake --build "$build" -j"$(nproc)"
+source scripts/test_postgres.sh
+trap pg_stop EXIT
+pg_start
+export QT_QPA_PLATFORM=offscreen
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "$@"
