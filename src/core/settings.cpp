@@ -1,0 +1,11 @@
+#include "core/settings.h"
+
+DbSettings &dbSettings() {
+    static DbSettings settings;
+    return settings;
+}
+
+AppSettings &appSettings() {
+    static AppSettings settings;
+    return settings;
+}

@@ -1,0 +1,75 @@
+#pragma once
+// A client-side cursor over the rows of one query, as the Parts' record set: reads by field name
+// (case-insensitive) or index, where a missing field or NULL reads as 0 or "", and writes of one
+// table's rows through AddNew/Write*/Update/Delete.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <memory>
+
+class DbConnection;
+class RecordSetData;
+
+class RecordSet {
+public:
+    RecordSet();
+    ~RecordSet();
+    RecordSet(const RecordSet &) = delete;
+    RecordSet &operator=(const RecordSet &) = delete;
+
+    void Bind(DbConnection &connection);
+    DbConnection *connection() const { return connection_; }
+
+    // SQL text, or a bare table name (all its rows). False on failure (the set stays closed).
+    bool Open(const QString &sqlOrTable, const QVariantList &params = {});
+    void Close();
+    bool isOpen() const;
+
+    int RecordCount() const;
+    int FieldCount() const;
+    // Field names as the schema spells them (PostgreSQL folds unquoted names to lower case).
+    QString FieldName(int index) const;
+    int FieldIndex(const QString &name) const;  // -1 when missing
+    bool Eof() const;
+    bool Bof() const;
+    int position() const;  // 0-based row, RecordCount() when past the end
+    void MoveFirst();
+    void MoveNext();
+    void MovePrevious();
+    void MoveLast();
+    void Move(int row);
+
+    QString ReadText(const QString &field) const;
+    QString ReadText(int index) const;
+    double ReadNumber(const QString &field) const;
+    double ReadNumber(int index) const;
+    qint64 ReadInt(const QString &field) const;
+    qint64 ReadInt(int index) const;
+    bool ReadBool(const QString &field) const;
+    bool ReadBool(int index) const;
+    QDateTime ReadDate(const QString &field) const;
+    QDateTime ReadDate(int index) const;
+    bool IsNull(const QString &field) const;
+    QVariant ReadValue(int row, int index) const;
+    // The cell as text without moving the cursor: the fast path of grid fills.
+    QString TextAt(int row, int index) const;
+
+    // Writing through the set: only for a set opened on one table (by name or "select ... from T").
+    void AddNew();
+    void WriteText(const QString &field, const QString &value);
+    void WriteNumber(const QString &field, double value);
+    void WriteInt(const QString &field, qint64 value);
+    void WriteBool(const QString &field, bool value);
+    void WriteDate(const QString &field, const QDateTime &value);
+    // Inserts the new row or updates the current one (by 编号). False on failure.
+    bool Update();
+    // Deletes the current row (by 编号).
+    bool Delete();
+
+private:
+    DbConnection *connection_ = nullptr;
+    std::unique_ptr<RecordSetData> data_;
+};
