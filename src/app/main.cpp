@@ -1,3 +1,5 @@
+#include "admin/module_menu.h"
+#include "core/login_window.h"
 #include "core/startup.h"
 #include "platform/gui_host.h"
 
@@ -7,5 +9,7 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     GuiHost gui;
     setHost(&gui);
+    SetLoginWindowOpener(RunLoginWindow);
+    RegisterModuleMenuItems();
     return ProgramEntry();
 }

@@ -9,3 +9,8 @@ AppSettings &appSettings() {
     static AppSettings settings;
     return settings;
 }
+
+TransferSettings &transferSettings() {
+    static TransferSettings settings;
+    return settings;
+}

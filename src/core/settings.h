@@ -2,6 +2,7 @@
 // The program-wide settings records, filled from Config.ini at start and at login.
 
 #include <QString>
+#include <functional>
 
 struct DbSettings {
     QString kind;  // Config.ini Dtype: "0" the SQLite file, anything else PostgreSQL
@@ -43,5 +44,30 @@ struct AppSettings {
     int printMode = 0;  // 0 preview, 1 print, 2 edit
 };
 
+// The file downloader's settings, filled by the program update before a download. The
+// defaults are the start-up values; no transfer user or password is built in.
+struct TransferSettings {
+    int enabled = 1;
+    QString link;       // the download address
+    QString localFile;  // where the download goes
+    QString user;
+    QString password;
+    int resume = 1;
+    int overwrite = 0;
+    int connectTimeoutMs = 20000;
+    int sendTimeoutMs = 20000;
+    int receiveTimeoutMs = 20000;
+    int retryIntervalMs = 1000;
+    int bufferSize = 20480;
+    int blockSize = 1024;
+    QString referrer;
+    int followRedirects = 1;
+    QString fileTypes = QStringLiteral(".exe|.rar|.zip|.gif|.jpg|.mp3|.rm");
+    int retries = 0;
+    // Download events: (event, value); 3 is the total size, 4 the end.
+    std::function<void(int, qint64)> callback;
+};
+
 DbSettings &dbSettings();
 AppSettings &appSettings();
+TransferSettings &transferSettings();

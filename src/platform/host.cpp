@@ -2,6 +2,11 @@
 
 #include "platform/gui_host.h"
 
+#include <QCoreApplication>
+#include <QVariant>
+
+#include <cstdlib>
+
 namespace {
 UiHost *currentHost = nullptr;
 }
@@ -17,6 +22,10 @@ UiHost &host() {
 UiHost *setHost(UiHost *newHost) {
     UiHost *previous = currentHost;
     currentHost = newHost;
+    // The report library is loaded at run time with its own copy of this file; it finds the
+    // program's host on the application object, which both share.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->setProperty("clinicUiHost", QVariant::fromValue(static_cast<void *>(newHost)));
     return previous;
 }
 
@@ -25,6 +34,9 @@ MessageAnswer MessageBox(const QString &text, const QString &title, MessageIcon 
     return host().message(text, title, icon, buttons);
 }
 
-void EndProgram(int code) { host().endProgram(code); }
+void EndProgram(int code) {
+    host().endProgram(code);
+    std::abort();  // not reached: every host's endProgram exits or throws
+}
 
 QDateTime Now() { return host().now(); }

@@ -1,5 +1,5 @@
 #pragma once
-// A client-side cursor over the rows of one query, as the Parts' record set: reads by field name
+// A client-side cursor over the rows of one query, as ADO's record set: reads by field name
 // (case-insensitive) or index, where a missing field or NULL reads as 0 or "", and writes of one
 // table's rows through AddNew/Write*/Update/Delete.
 
@@ -13,6 +13,9 @@
 class DbConnection;
 class RecordSetData;
 
+// A real as the record set reads it as text: ToText's 13 significant digits, fast.
+QString RealCellText(double value);
+
 class RecordSet {
 public:
     RecordSet();
@@ -24,6 +27,9 @@ public:
     DbConnection *connection() const { return connection_; }
 
     // SQL text, or a bare table name (all its rows). False on failure (the set stays closed).
+    // A whole table (a bare name or "select * from T") is read only when the set is first read
+    // or moved: opened to add a row, it never loads the table, and then shows only the rows
+    // added through it.
     bool Open(const QString &sqlOrTable, const QVariantList &params = {});
     void Close();
     bool isOpen() const;
@@ -64,9 +70,10 @@ public:
     void WriteInt(const QString &field, qint64 value);
     void WriteBool(const QString &field, bool value);
     void WriteDate(const QString &field, const QDateTime &value);
-    // Inserts the new row or updates the current one (by 编号). False on failure.
+    // Inserts the new row or updates the current one (by 编号). False on failure. A new row
+    // becomes the current one, read back with its 编号 and the table's defaults.
     bool Update();
-    // Deletes the current row (by 编号).
+    // Deletes the current row (by 编号); the next MoveNext reaches the row that followed it.
     bool Delete();
 
 private:

@@ -1,0 +1,114 @@
+// Opening a record set of 100,000 rows x 12 columns on SQLite, the size of the largest lists:
+// the time to open it, the time to read every cell as text (what a grid fill does), and the
+// memory the open set holds.
+//   db_bench [--benchmark_filter=...]
+
+#include "platform/db/db_connection.h"
+#include "platform/db/record_set.h"
+#include "platform/db/schema_catalogue.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sys/resource.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kRows = 100000;
+const QString kSelect = u"select 编号,对应ID,对应药品ID,药品名称,简拼,条码,进价,零售售价,库存数量,到期日期,批号,仓库 "
+                        "from YD_Spkc order by 编号"_s;
+
+// A database of the shipped schema with kRows stock batches, made once.
+QString Database() {
+    static QTemporaryDir dir;
+    static QString path;
+    if (!path.isEmpty()) return path;
+    const QString file = dir.path() + u"/bench.db"_s;
+    QFile(file).open(QIODevice::WriteOnly);
+    DbConnection connection;
+    if (!connection.OpenAccess(file) || !CreateSchema(connection)) return {};
+    Transaction tx(connection);
+    for (int i = 0; i < kRows; ++i)
+        connection.Execute(u"insert into YD_Spkc(对应ID,对应药品ID,药品名称,简拼,条码,进价,零售售价,库存数量,到期日期,批号,仓库) "
+                           "values(?,?,?,?,?,?,?,?,?,?,?)"_s,
+                           {i / 10, i % 5000, u"阿莫西林胶囊%1"_s.arg(i % 5000), u"AMXLJN"_s,
+                            u"69%1"_s.arg(i, 11, 10, QChar(u'0')), 12.5 + i % 100 / 7.0, 18.8, double(i % 300),
+                            u"2025-%1-15 00:00:00"_s.arg(i % 12 + 1, 2, 10, QChar(u'0')),
+                            u"B%1"_s.arg(i), u"西药库"_s});
+    tx.commit();
+    path = file;
+    return path;
+}
+
+std::size_t HeapInUse() { return mallinfo2().uordblks; }
+
+void BM_OpenRecordSet(benchmark::State &state) {
+    DbConnection connection;
+    if (!connection.OpenAccess(Database())) {
+        state.SkipWithError("no database");
+        return;
+    }
+    RecordSet rs;
+    rs.Bind(connection);
+    std::size_t held = 0;
+    for (auto _ : state) {
+        const std::size_t before = HeapInUse();
+        if (!rs.Open(kSelect) || rs.RecordCount() != kRows) state.SkipWithError("open failed");
+        held = HeapInUse() - before;
+        state.PauseTiming();
+        rs.Close();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = kRows;
+    state.counters["held_MB"] = double(held) / (1024.0 * 1024.0);
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_MB"] = double(usage.ru_maxrss) / 1024.0;
+}
+BENCHMARK(BM_OpenRecordSet)->Unit(benchmark::kMillisecond);
+
+void BM_ReadEveryCellAsText(benchmark::State &state) {
+    DbConnection connection;
+    connection.OpenAccess(Database());
+    RecordSet rs;
+    rs.Bind(connection);
+    if (!rs.Open(kSelect)) {
+        state.SkipWithError("open failed");
+        return;
+    }
+    const int rows = rs.RecordCount();
+    const int columns = rs.FieldCount();
+    for (auto _ : state) {
+        qsizetype characters = 0;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c) characters += rs.TextAt(r, c).size();
+        benchmark::DoNotOptimize(characters);
+    }
+    state.counters["cells"] = double(rows) * columns;
+}
+BENCHMARK(BM_ReadEveryCellAsText)->Unit(benchmark::kMillisecond);
+
+// The cursor path of the windows' loops: MoveNext and a read by name.
+void BM_WalkAndReadByName(benchmark::State &state) {
+    DbConnection connection;
+    connection.OpenAccess(Database());
+    RecordSet rs;
+    rs.Bind(connection);
+    if (!rs.Open(kSelect)) {
+        state.SkipWithError("open failed");
+        return;
+    }
+    for (auto _ : state) {
+        double sum = 0;
+        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) sum += rs.ReadNumber(u"库存数量"_s) + rs.ReadInt(u"对应id"_s);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_WalkAndReadByName)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

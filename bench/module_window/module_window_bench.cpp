@@ -1,0 +1,101 @@
+// Opening the drug dictionary (module 2, as the menu opens it) over 100,000 drugs on SQLite:
+// from the window's creation to a grid that holds every row, and to its first rows painted.
+//
+//   module_window_bench [--benchmark_...]
+
+#include "admin/module_window.h"
+#include "core/settings.h"
+#include "platform/db/db_connection.h"
+#include "platform/db/schema_catalogue.h"
+#include "platform/scripted_host.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kDrugs = 100000;
+
+bool MakeDatabase(const QString &path) {
+    {
+        QFile empty(path);
+        if (!empty.open(QIODevice::WriteOnly)) return false;
+    }
+    DbConnection conn;
+    if (!conn.OpenAccess(path) || !CreateSchema(conn)) return false;
+    return conn.Execute(
+        u"insert into YD_Yp(药品名称,规格,单位,产地,条码,简拼,售价,进价,拆包量,拆包单位,拆包单价,补偿,用法用量,费别,类别) "
+        u"with recursive n(i) as (select 1 union all select i+1 from n where i<?) "
+        u"select '阿莫西林胶囊'||i, '0.25g×24粒', '盒', '华北制药', '69'||(100000000+i), 'amxljn'||i, (i%500)*0.37, "
+        u"(i%500)*0.25, 24, '粒', (i%500)*0.015, '是', '口服，一次2粒，一日3次', '甲类', "
+        u"case when i%3=0 then '中药' else '西药' end from n"_s,
+        {kDrugs});
+}
+
+ModuleWindowParameters DrugDictionary() {
+    ModuleWindowGroups groups;
+    groups.nameField = u"药品名称"_s;
+    groups.pinyinField = u"简拼"_s;
+    SetModuleWindowParameters(u"药品字典"_s, 2, groups);
+    return moduleWindowParameters();
+}
+
+void BM_OpenDrugDictionary(benchmark::State &state) {
+    const ModuleWindowParameters parameters = DrugDictionary();
+    for (auto _ : state) {
+        ModuleWindow window(parameters);
+        if (window.ui().高级表格_->RowCount() < kDrugs + 1) state.SkipWithError("the grid is not filled");
+        benchmark::DoNotOptimize(window.ui().高级表格_->CellText(kDrugs, 1));
+    }
+    state.counters["rows"] = kDrugs;
+}
+BENCHMARK(BM_OpenDrugDictionary)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Creation plus the first paint of the window with its first rows, as the user sees it.
+void BM_OpenAndPaintDrugDictionary(benchmark::State &state) {
+    const ModuleWindowParameters parameters = DrugDictionary();
+    for (auto _ : state) {
+        ModuleWindow window(parameters);
+        window.resize(1360, 758);
+        const QPixmap shown = window.grab();
+        benchmark::DoNotOptimize(shown.width());
+    }
+}
+BENCHMARK(BM_OpenAndPaintDrugDictionary)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A keyword search over the same rows (药品名称 等于), grid refilled.
+void BM_SearchDrugDictionary(benchmark::State &state) {
+    ModuleWindow window(DrugDictionary());
+    window.ui().编辑框_关键字->setText(u"阿莫西林胶囊77777"_s);
+    for (auto _ : state) {
+        window.ui().按钮_查询->click();
+        if (window.ui().高级表格_->RowCount() < 2) state.SkipWithError("no row found");
+    }
+}
+BENCHMARK(BM_SearchDrugDictionary)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir folder;
+    qputenv("CLINIC_HOME", QFile::encodeName(folder.path()));
+    const QString path = folder.path() + u"/data.db"_s;
+    if (!MakeDatabase(path)) {
+        std::fprintf(stderr, "cannot build the benchmark database\n");
+        return 1;
+    }
+    dbSettings().kind = u"0"_s;
+    dbSettings().accessPath = path;
+    ScriptedHost host;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,162 @@
+#include "platform/db/postgres_backend.h"
+
+#include "platform/db/db_values.h"
+#include "platform/db/result_table.h"
+#include "platform/db/schema_catalogue.h"
+#include "platform/db/sql_text.h"
+
+#include <charconv>
+#include <libpq-fe.h>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Type oids of pg_type that arrive as something other than text.
+constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700,
+              kFloat8 = 701, kNumeric = 1700;
+
+enum class ColumnKind { Text, Int, Real, Bool };
+
+ColumnKind KindOf(Oid type) {
+    switch (type) {
+    case kInt8:
+    case kInt2:
+    case kInt4:
+    case kOid: return ColumnKind::Int;
+    case kFloat4:
+    case kFloat8:
+    case kNumeric: return ColumnKind::Real;
+    case kBool: return ColumnKind::Bool;
+    default: return ColumnKind::Text;
+    }
+}
+
+struct Result {
+    PGresult *handle = nullptr;
+    ~Result() { PQclear(handle); }
+};
+
+QString ErrorText(const char *message) { return QString::fromUtf8(message).trimmed(); }
+
+void IgnoreNotice(void *, const char *) {}
+
+}  // namespace
+
+PostgresBackend::~PostgresBackend() { PQfinish(conn_); }
+
+std::unique_ptr<PostgresBackend> PostgresBackend::open(
+    const QList<QPair<QByteArray, QByteArray>> &keywords, QString *error) {
+    // A connection that cannot be made gives up after a few seconds instead of hanging the window.
+    QList<QPair<QByteArray, QByteArray>> all{{"connect_timeout", "5"},
+                                             {"client_encoding", "UTF8"},
+                                             {"application_name", "clinic"}};
+    all += keywords;
+    std::vector<const char *> keys, values;
+    for (const auto &[key, value] : std::as_const(all)) {
+        keys.push_back(key.constData());
+        values.push_back(value.constData());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+
+    std::unique_ptr<PostgresBackend> backend(new PostgresBackend);
+    backend->conn_ = PQconnectdbParams(keys.data(), values.data(), 1);
+    if (!backend->conn_ || PQstatus(backend->conn_) != CONNECTION_OK) {
+        *error = backend->conn_ ? ErrorText(PQerrorMessage(backend->conn_))
+                                : u"out of memory"_s;
+        return nullptr;
+    }
+    PQsetNoticeProcessor(backend->conn_, IgnoreNotice, nullptr);
+    // ISO dates come back as "YYYY-MM-DD HH:MM:SS"; doubled quotes are the only escape.
+    Result setup{PQexec(backend->conn_,
+                        "set datestyle to ISO, YMD; set standard_conforming_strings to on")};
+    if (PQresultStatus(setup.handle) != PGRES_COMMAND_OK) {
+        *error = ErrorText(PQerrorMessage(backend->conn_));
+        return nullptr;
+    }
+    return backend;
+}
+
+bool PostgresBackend::run(const QString &sql, const QVariantList &params, ResultTable *out) {
+    error_.clear();
+    int placeholders = 0;
+    const QByteArray text = NumberPlaceholders(sql, &placeholders).toUtf8();
+    if (placeholders != params.size()) {
+        error_ = u"the statement takes %1 values, %2 were given"_s.arg(placeholders).arg(params.size());
+        return false;
+    }
+    std::vector<QByteArray> storage;
+    std::vector<const char *> values;
+    std::vector<int> lengths;
+    storage.reserve(std::size_t(params.size()));
+    for (const QVariant &param : params) {
+        if (ClassifyValue(param) == ValueClass::Null) {
+            storage.emplace_back();
+            values.push_back(nullptr);
+        } else {
+            storage.push_back(ValueBytes(param));
+            values.push_back(storage.back().constData());
+        }
+        lengths.push_back(int(storage.back().size()));
+    }
+    Result result{PQexecParams(conn_, text.constData(), int(params.size()), nullptr, values.data(),
+                               lengths.data(), nullptr, 0)};
+    const ExecStatusType status = PQresultStatus(result.handle);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        error_ = ErrorText(result.handle ? PQresultErrorMessage(result.handle) : PQerrorMessage(conn_));
+        if (error_.isEmpty()) error_ = ErrorText(PQerrorMessage(conn_));
+        return false;
+    }
+    commandTag_ = QString::fromUtf8(PQcmdStatus(result.handle));
+    changes_ = QByteArray(PQcmdTuples(result.handle)).toLongLong();
+    if (!out) return true;
+
+    const int columns = PQnfields(result.handle);
+    const int rows = PQntuples(result.handle);
+    QStringList names;
+    std::vector<ColumnKind> kinds;
+    for (int c = 0; c < columns; ++c) {
+        // Unquoted names come back folded (对应id); give them the schema's spelling again.
+        names << SchemaColumnSpelling(QString::fromUtf8(PQfname(result.handle, c)));
+        kinds.push_back(KindOf(PQftype(result.handle, c)));
+    }
+    out->setColumns(names);
+    out->reserveRows(std::size_t(rows));
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            if (PQgetisnull(result.handle, r, c)) {
+                out->appendNull();
+                continue;
+            }
+            const char *value = PQgetvalue(result.handle, r, c);
+            const int length = PQgetlength(result.handle, r, c);
+            switch (kinds[std::size_t(c)]) {
+            case ColumnKind::Int: {
+                qint64 number = 0;
+                std::from_chars(value, value + length, number);
+                out->appendInt(number);
+                break;
+            }
+            case ColumnKind::Real: {
+                // Not strtod: the program's locale may use a decimal comma.
+                double number = 0;
+                std::from_chars(value, value + length, number);
+                out->appendReal(number);
+                break;
+            }
+            case ColumnKind::Bool: out->appendBool(value[0] == 't'); break;
+            case ColumnKind::Text:
+                if (!out->appendText(value, std::size_t(length))) {
+                    error_ = u"result too large"_s;
+                    out->clear();
+                    return false;
+                }
+                break;
+            }
+        }
+        out->endRow();
+    }
+    return true;
+}

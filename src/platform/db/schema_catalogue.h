@@ -1,0 +1,47 @@
+#pragma once
+// The shipped schema: its tables and columns as data/schema/sqlite.sql declares them, the DDL
+// for either database derived from that one file, and the seed rows of an empty database.
+
+#include "platform/db/sql_dialect.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class DbConnection;
+
+enum class ColumnType { Integer, Real, Text, DateTime, Boolean };
+
+struct SchemaColumn {
+    QString name;
+    ColumnType type = ColumnType::Text;
+    bool identity = false;  // the AutoNumber 编号
+};
+
+struct SchemaTable {
+    QString name;
+    QList<SchemaColumn> columns;
+    // Case-insensitive; nullptr when the table has no such column.
+    const SchemaColumn *column(const QString &name) const;
+};
+
+struct SchemaIndex {
+    QString name;
+    QString table;
+    QStringList columns;
+};
+
+const QList<SchemaTable> &SchemaTables();
+// Case-insensitive; nullptr for a table that is not in the schema.
+const SchemaTable *FindSchemaTable(const QString &name);
+const QList<SchemaIndex> &SchemaIndexes();
+// The schema's spelling of a column name that PostgreSQL folded (对应id -> 对应ID); any other
+// name comes back as given.
+QString SchemaColumnSpelling(const QString &name);
+
+// The CREATE TABLE and CREATE INDEX statements for the kind of database.
+QString SchemaDdl(DbKind kind);
+// The seed rows (data/schema/seed.sql), the same SQL on both databases.
+QString SchemaSeedSql();
+// Creates every table and index and adds the seed rows, in one transaction.
+bool CreateSchema(DbConnection &connection);

@@ -1,0 +1,151 @@
+#include "platform/db/sqlite_backend.h"
+
+#include "platform/db/db_values.h"
+#include "platform/db/result_table.h"
+#include "platform/db/sql_text.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+
+struct Statement {
+    sqlite3_stmt *handle = nullptr;
+    ~Statement() { sqlite3_finalize(handle); }
+};
+
+bool Bind(sqlite3_stmt *statement, int index, const QVariant &value) {
+    switch (ClassifyValue(value)) {
+    case ValueClass::Null: return sqlite3_bind_null(statement, index) == SQLITE_OK;
+    case ValueClass::Bool: return sqlite3_bind_int(statement, index, value.toBool() ? 1 : 0) == SQLITE_OK;
+    case ValueClass::Int: return sqlite3_bind_int64(statement, index, value.toLongLong()) == SQLITE_OK;
+    case ValueClass::Real: return sqlite3_bind_double(statement, index, value.toDouble()) == SQLITE_OK;
+    case ValueClass::Bytes: {
+        const QByteArray bytes = value.toByteArray();
+        return sqlite3_bind_blob64(statement, index, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                   SQLITE_TRANSIENT)
+               == SQLITE_OK;
+    }
+    case ValueClass::Text: {
+        const QByteArray bytes = ValueBytes(value);
+        return sqlite3_bind_text64(statement, index, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                   SQLITE_TRANSIENT, SQLITE_UTF8)
+               == SQLITE_OK;
+    }
+    }
+    return false;
+}
+
+}  // namespace
+
+SqliteBackend::~SqliteBackend() { sqlite3_close_v2(db_); }
+
+std::unique_ptr<SqliteBackend> SqliteBackend::open(const QString &path, QString *error) {
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        *error = u"database file not found: "_s + path;
+        return nullptr;
+    }
+    std::unique_ptr<SqliteBackend> backend(new SqliteBackend);
+    // A connection belongs to one window on the UI thread: no mutex on every column read.
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &backend->db_,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        *error = backend->db_ ? QString::fromUtf8(sqlite3_errmsg(backend->db_))
+                              : QString::fromUtf8(sqlite3_errstr(rc));
+        return nullptr;
+    }
+    sqlite3_extended_result_codes(backend->db_, 1);
+    sqlite3_busy_timeout(backend->db_, kBusyTimeoutMs);
+    // Reading the catalogue proves that the file is a database ("file is not a database").
+    if (!backend->run(u"select count(*) from sqlite_master"_s, {}, nullptr)) {
+        *error = backend->error();
+        return nullptr;
+    }
+    return backend;
+}
+
+qint64 SqliteBackend::lastRowid() const { return sqlite3_last_insert_rowid(db_); }
+
+bool SqliteBackend::run(const QString &sql, const QVariantList &params, ResultTable *out) {
+    error_.clear();
+    const QByteArray text = sql.toUtf8();
+    Statement statement;
+    const char *tail = nullptr;
+    if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &statement.handle, &tail)
+        != SQLITE_OK) {
+        error_ = QString::fromUtf8(sqlite3_errmsg(db_));
+        return false;
+    }
+    // SQLite would run the first statement and ignore the rest; refuse, as PostgreSQL does.
+    if (tail && !OnlyBlanksAndComments(QString::fromUtf8(tail))) {
+        error_ = u"more than one statement in one call"_s;
+        return false;
+    }
+    if (!statement.handle) {  // blanks or comments only
+        changes_ = 0;
+        if (out) out->setColumns({});
+        return true;
+    }
+    const int expected = sqlite3_bind_parameter_count(statement.handle);
+    if (expected != params.size()) {
+        error_ = u"the statement takes %1 values, %2 were given"_s.arg(expected).arg(params.size());
+        return false;
+    }
+    for (int i = 0; i < params.size(); ++i)
+        if (!Bind(statement.handle, i + 1, params[i])) {
+            error_ = QString::fromUtf8(sqlite3_errmsg(db_));
+            return false;
+        }
+
+    const int columns = sqlite3_column_count(statement.handle);
+    if (out) {
+        QStringList names;
+        names.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            names << QString::fromUtf8(sqlite3_column_name(statement.handle, c));
+        out->setColumns(names);
+    }
+    int rc;
+    while ((rc = sqlite3_step(statement.handle)) == SQLITE_ROW) {
+        if (!out) continue;
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(statement.handle, c)) {
+            case SQLITE_INTEGER: out->appendInt(sqlite3_column_int64(statement.handle, c)); break;
+            case SQLITE_FLOAT: out->appendReal(sqlite3_column_double(statement.handle, c)); break;
+            case SQLITE_NULL: out->appendNull(); break;
+            case SQLITE_BLOB: {
+                const void *bytes = sqlite3_column_blob(statement.handle, c);
+                const int length = sqlite3_column_bytes(statement.handle, c);
+                if (!out->appendText(static_cast<const char *>(bytes), std::size_t(length))) {
+                    error_ = u"result too large"_s;
+                    out->clear();
+                    return false;
+                }
+                break;
+            }
+            default: {
+                const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(statement.handle, c));
+                const int length = sqlite3_column_bytes(statement.handle, c);
+                if (!out->appendText(bytes, std::size_t(length))) {
+                    error_ = u"result too large"_s;
+                    out->clear();
+                    return false;
+                }
+            }
+            }
+        }
+        out->endRow();
+    }
+    if (rc != SQLITE_DONE) {
+        error_ = QString::fromUtf8(sqlite3_errmsg(db_));
+        if (out) out->clear();
+        return false;
+    }
+    changes_ = sqlite3_stmt_readonly(statement.handle) ? 0 : sqlite3_changes64(db_);
+    return true;
+}

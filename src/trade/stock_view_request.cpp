@@ -1,0 +1,6 @@
+#include "trade/stock_view_request.h"
+
+StockViewRequest &stockViewRequest() {
+    static StockViewRequest request;
+    return request;
+}

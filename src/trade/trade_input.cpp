@@ -1,0 +1,31 @@
+#include "trade/trade_input.h"
+
+#include "platform/text.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace {
+QLocale Plain() {
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
+    return c;
+}
+}  // namespace
+
+std::optional<double> ParseAmount(const QString &text) {
+    const QString plain = ToHalfWidth(text).trimmed();
+    if (plain.isEmpty()) return std::nullopt;
+    bool ok = false;
+    const double value = Plain().toDouble(plain, &ok);
+    if (!ok || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+std::optional<int> ParseWholeNumber(const QString &text) {
+    const QString plain = ToHalfWidth(text).trimmed();
+    bool ok = false;
+    const int value = Plain().toInt(plain, &ok);
+    if (!ok) return std::nullopt;
+    return value;
+}

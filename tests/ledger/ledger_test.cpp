@@ -1,0 +1,340 @@
+#include "core/ledger.h"
+#include "core/settings.h"
+#include "support/database_test.h"
+
+#include <QDateTime>
+#include <cmath>
+#include <limits>
+#include <thread>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+FundEntry Entry(int sign, double paid, qint64 parentId = 0, const QString &table = {}) {
+    FundEntry entry;
+    entry.parentId = parentId;
+    entry.parentTable = table;
+    entry.sign = sign;
+    entry.paid = paid;
+    entry.due = paid;
+    entry.direction = sign > 0 ? u"收入"_s : u"支出"_s;
+    entry.subject = sign > 0 ? u"药品零售"_s : u"药品购进"_s;
+    entry.time = QDateTime(QDate(2024, 3, 5), QTime(9, 7, 2));
+    return entry;
+}
+
+}  // namespace
+
+class FundLedgerTest : public DatabaseTest {
+protected:
+    double storedBalance(qint64 id) {
+        RecordSet read;
+        read.Bind(conn);
+        EXPECT_TRUE(read.Open(u"select 收支余额 from _Funding where 编号=?"_s, {id}));
+        return read.ReadNumber(u"收支余额"_s);
+    }
+    int fundRows() { return countRows(u"select 编号 from _Funding"_s); }
+};
+
+// The running balance is the sum over the rows up to the row's own 编号, stored once; an edit
+// recomputes the edited row only, and later rows keep what they had.
+TEST_P(FundLedgerTest, BalanceIsTheSumUpToTheRowAndOnlyTheWrittenRowChanges) {
+    struct Step {
+        const char *what;
+        int editRow;  // 0 = a new row, else the 1-based number of the row posted earlier
+        int sign;
+        double paid;
+        double expectedBalance;
+    };
+    const Step steps[] = {
+        {"income 100", 0, +1, 100, 100},
+        {"expense 30", 0, -1, 30, 70},
+        {"hand entry 0.1", 0, +1, 0.1, 70.1},
+        {"edit row 1 to 50", 1, -1, 50, 50},  // the sign given with an edit is not used
+        {"income 0", 0, +1, 0, 20.1},
+    };
+    std::vector<qint64> ids;
+    std::vector<double> balances;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        FundEntry entry = Entry(step.sign, step.paid, step.editRow ? 99 : 11, u"YD_Zd"_s);
+        if (step.editRow) entry.id = ids[step.editRow - 1];
+        const FundPosting posted = PostFundEntry(conn, entry);
+        ASSERT_TRUE(posted);
+        EXPECT_DOUBLE_EQ(posted.balance, step.expectedBalance);
+        EXPECT_DOUBLE_EQ(storedBalance(posted.id), step.expectedBalance);
+        if (step.editRow) {
+            EXPECT_EQ(posted.id, entry.id);
+            balances[step.editRow - 1] = step.expectedBalance;
+        } else {
+            ids.push_back(posted.id);
+            balances.push_back(step.expectedBalance);
+        }
+        for (size_t i = 0; i < ids.size(); ++i) EXPECT_DOUBLE_EQ(storedBalance(ids[i]), balances[i]);
+    }
+    // The edit kept 对应ID, 对应表名 and 增减 of row 1.
+    ASSERT_TRUE(rs.Open(u"select 对应ID,对应表名,增减,实收 from _Funding where 编号=?"_s, {ids[0]}));
+    EXPECT_EQ(rs.ReadInt(u"对应ID"_s), 11);
+    EXPECT_EQ(rs.ReadText(u"对应表名"_s), u"YD_Zd"_s);
+    EXPECT_EQ(rs.ReadInt(u"增减"_s), 1);
+    EXPECT_DOUBLE_EQ(rs.ReadNumber(u"实收"_s), 50);
+}
+
+TEST_P(FundLedgerTest, ANewRowCarriesEveryValueGiven) {
+    FundEntry entry = Entry(-1, 800, 7, u"YD_Jhrk"_s);
+    entry.due = 820;
+    entry.payer = u"王五"_s;
+    entry.payee = u"李四"_s;
+    entry.paymentMethod = u"现金"_s;
+    entry.note = u"O'Neil 的货"_s;
+    const FundPosting posted = PostFundEntry(conn, entry);
+    ASSERT_TRUE(posted);
+    EXPECT_DOUBLE_EQ(posted.balance, -800);  // a first expense on an empty ledger
+    ASSERT_TRUE(rs.Open(u"select * from _Funding where 编号=?"_s, {posted.id}));
+    EXPECT_EQ(rs.ReadInt(u"对应ID"_s), 7);
+    EXPECT_EQ(rs.ReadText(u"对应表名"_s), u"YD_Jhrk"_s);
+    EXPECT_EQ(rs.ReadInt(u"增减"_s), -1);
+    EXPECT_EQ(rs.ReadText(u"收支"_s), u"支出"_s);
+    EXPECT_EQ(rs.ReadText(u"科目"_s), u"药品购进"_s);
+    EXPECT_DOUBLE_EQ(rs.ReadNumber(u"应收"_s), 820);
+    EXPECT_DOUBLE_EQ(rs.ReadNumber(u"实收"_s), 800);
+    EXPECT_EQ(rs.ReadText(u"付款人"_s), u"王五"_s);
+    EXPECT_EQ(rs.ReadText(u"收款人"_s), u"李四"_s);
+    EXPECT_EQ(rs.ReadText(u"付款方式"_s), u"现金"_s);
+    EXPECT_EQ(rs.ReadDate(u"时间"_s), QDateTime(QDate(2024, 3, 5), QTime(9, 7, 2)));
+    EXPECT_EQ(rs.ReadText(u"备注"_s), u"O'Neil 的货"_s);
+    EXPECT_DOUBLE_EQ(rs.ReadNumber(u"收支余额"_s), -800);
+}
+
+TEST_P(FundLedgerTest, RefusedPostsWriteNothing) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char *what;
+        qint64 id;
+        double due;
+        double paid;
+    };
+    const Case cases[] = {
+        {"edit of a row that does not exist", 999, 5, 5},
+        {"paid not a number", 0, 5, nan},
+        {"paid infinite", 0, 5, inf},
+        {"due not a number", 0, nan, 5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        FundEntry entry = Entry(+1, c.paid);
+        entry.id = c.id;
+        entry.due = c.due;
+        EXPECT_FALSE(PostFundEntry(conn, entry));
+        EXPECT_EQ(fundRows(), 0);
+    }
+}
+
+// The post belongs to the caller's transaction: it is undone with it, and a post that fails
+// half-way leaves no row without its balance while the caller's own work can still commit.
+TEST_P(FundLedgerTest, PostIsPartOfTheCallersTransaction) {
+    {
+        Transaction tx(conn);
+        ASSERT_TRUE(tx.ok());
+        ASSERT_TRUE(PostFundEntry(conn, Entry(+1, 10)));
+    }  // rolled back
+    EXPECT_EQ(fundRows(), 0);
+
+    // The balance update fails after the insert went through.
+    ASSERT_TRUE(conn.Execute(u"alter table _Funding rename column 收支余额 to 旧余额"_s));
+    {
+        Transaction tx(conn);
+        ASSERT_TRUE(conn.Execute(u"insert into YD_Jhrk(供应商) values('甲公司')"_s));
+        EXPECT_FALSE(PostFundEntry(conn, Entry(-1, 10)));
+        EXPECT_TRUE(tx.commit());
+    }
+    EXPECT_EQ(fundRows(), 0);
+    EXPECT_EQ(countRows(u"select 编号 from YD_Jhrk"_s), 1);
+}
+
+// Two workstations post and take stock from one batch at the same moment: every row's balance
+// is the sum up to it, and the batch loses exactly what both took.
+TEST_P(FundLedgerTest, TwoConnectionsAtOnceLoseNothing) {
+    ASSERT_TRUE(conn.Execute(u"insert into YD_Spkc(药品名称,购进数量,库存数量) values('阿莫西林',1000,1000)"_s));
+    const qint64 batch = conn.lastInsertId(u"YD_Spkc"_s);
+    constexpr int kPosts = 60;
+    auto work = [&](int worker, bool *ok) {
+        DbConnection own;
+        if (!openAnother(own)) return;
+        for (int i = 0; i < kPosts; ++i) {
+            Transaction tx(own);
+            const int sign = (i % 3 == 0) ? -1 : +1;
+            const double paid = worker * 100 + i + 0.25;
+            if (!tx.ok() || !PostFundEntry(own, Entry(sign, paid, i + 1, u"YD_Zd"_s))
+                || !MoveStockForVisit(own, batch, 1.5, StockSign::Out) || !tx.commit())
+                return;
+        }
+        *ok = true;
+    };
+    bool ok1 = false, ok2 = false;
+    std::thread first(work, 1, &ok1), second(work, 2, &ok2);
+    first.join();
+    second.join();
+    ASSERT_TRUE(ok1 && ok2);
+
+    ASSERT_TRUE(rs.Open(u"select 实收,增减,收支余额 from _Funding order by 编号"_s));
+    ASSERT_EQ(rs.RecordCount(), 2 * kPosts);
+    double sum = 0;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+        sum += rs.ReadNumber(u"实收"_s) * rs.ReadInt(u"增减"_s);
+        ASSERT_NEAR(rs.ReadNumber(u"收支余额"_s), sum, 1e-6) << "row " << rs.position() + 1;
+    }
+    rs.Close();
+    ASSERT_TRUE(rs.Open(u"select 库存数量 from YD_Spkc where 编号=?"_s, {batch}));
+    EXPECT_DOUBLE_EQ(rs.ReadNumber(u"库存数量"_s), 1000 - 2 * kPosts * 1.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, FundLedgerTest, AllDatabases(), DatabaseName);
+
+class StockMovementTest : public DatabaseTest {
+protected:
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        batch = addBatch(10);
+        otherBatch = addBatch(50);
+    }
+    qint64 addBatch(double stock) {
+        EXPECT_TRUE(conn.Execute(u"insert into YD_Spkc(药品名称,购进数量,库存数量) values('板蓝根',?,?)"_s,
+                                 {stock, stock}));
+        return conn.lastInsertId(u"YD_Spkc"_s);
+    }
+    void addLine(qint64 visit, qint64 stockId, QVariant times, double dose, int sign) {
+        EXPECT_TRUE(conn.Execute(
+            u"insert into YD_Zdypmx(对应ID,库存ID,次数,剂量,数量,增减,类别) values(?,?,?,?,?,?,'处方')"_s,
+            {visit, stockId, times, dose, dose, sign}));
+    }
+    double stock(qint64 id) {
+        RecordSet read;
+        read.Bind(conn);
+        EXPECT_TRUE(read.Open(u"select 库存数量 from YD_Spkc where 编号=?"_s, {id}));
+        return read.ReadNumber(u"库存数量"_s);
+    }
+    int linesTaken(qint64 visit) {
+        return countRows(u"select 编号 from YD_Zdypmx where 对应ID=? and 增减=-1"_s, {visit});
+    }
+    qint64 batch = 0;
+    qint64 otherBatch = 0;
+};
+
+TEST_P(StockMovementTest, AVisitTakesEachLineAndGivesBackOnlyWhatLeft) {
+    addLine(7, batch, 2, 1.5, -1);  // two lines on one batch move it twice
+    addLine(7, batch, 1, 4, -1);
+    addLine(8, otherBatch, 3, 1, -1);  // another visit's line stays where it is
+
+    ASSERT_TRUE(MoveStockForVisit(conn, 7));
+    EXPECT_DOUBLE_EQ(stock(batch), 3);
+    EXPECT_DOUBLE_EQ(stock(otherBatch), 50);
+
+    ASSERT_TRUE(MoveStockForVisit(conn, 7, StockSign::In));
+    EXPECT_DOUBLE_EQ(stock(batch), 10);
+    EXPECT_EQ(linesTaken(7), 0);
+    // Given back once: a second return moves nothing.
+    ASSERT_TRUE(MoveStockForVisit(conn, 7, StockSign::In));
+    EXPECT_DOUBLE_EQ(stock(batch), 10);
+    EXPECT_DOUBLE_EQ(stock(otherBatch), 50);
+    EXPECT_EQ(linesTaken(8), 1);
+}
+
+TEST_P(StockMovementTest, StockThatNeverLeftIsNotReturned) {
+    addLine(7, batch, 2, 1.5, 0);  // saved, not dispensed
+    ASSERT_TRUE(MoveStockForVisit(conn, 7, StockSign::In));
+    EXPECT_DOUBLE_EQ(stock(batch), 10);
+}
+
+TEST_P(StockMovementTest, LinesWithoutAPositiveQuantityMoveNothing) {
+    addLine(7, batch, 2, -3, -1);         // would read "库存数量--6" as SQL text
+    addLine(7, batch, QVariant(), 4, -1);  // 次数 NULL on an old line
+    addLine(7, batch, 0, 4, -1);
+    addLine(7, otherBatch, 1, 2, -1);
+    ASSERT_TRUE(MoveStockForVisit(conn, 7));
+    EXPECT_DOUBLE_EQ(stock(batch), 10);
+    EXPECT_DOUBLE_EQ(stock(otherBatch), 48);
+}
+
+TEST_P(StockMovementTest, VisitZeroIsRefusedAndLeavesPendingLines) {
+    addLine(0, batch, 1, 2, 0);
+    EXPECT_FALSE(MoveStockForVisit(conn, 0));
+    EXPECT_DOUBLE_EQ(stock(batch), 10);
+}
+
+TEST_P(StockMovementTest, OneBatchMovesByAPositiveQuantityOnly) {
+    ASSERT_TRUE(MoveStockForVisit(conn, batch, 2.5, StockSign::In));
+    EXPECT_DOUBLE_EQ(stock(batch), 12.5);
+    ASSERT_TRUE(MoveStockForVisit(conn, batch, 0.5));
+    EXPECT_DOUBLE_EQ(stock(batch), 12);
+
+    const double refused[] = {0, -3, std::numeric_limits<double>::quiet_NaN(),
+                              std::numeric_limits<double>::infinity()};
+    for (double quantity : refused) {
+        SCOPED_TRACE(quantity);
+        EXPECT_FALSE(MoveStockForVisit(conn, batch, quantity, StockSign::Out));
+        EXPECT_FALSE(MoveStockForVisit(conn, batch, quantity, StockSign::In));
+        EXPECT_DOUBLE_EQ(stock(batch), 12);
+    }
+    EXPECT_FALSE(MoveStockForVisit(conn, 0, 1.0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, StockMovementTest, AllDatabases(), DatabaseName);
+
+class CompensationTest : public DatabaseTest {
+protected:
+    qint64 addDrug(const QString &compensated) {
+        EXPECT_TRUE(conn.Execute(u"insert into YD_Yp(药品名称,补偿) values('药',?)"_s, {compensated}));
+        return conn.lastInsertId(u"YD_Yp"_s);
+    }
+    void addDrugLine(qint64 visit, const QString &category, double price, double amount, qint64 drug) {
+        EXPECT_TRUE(conn.Execute(
+            u"insert into YD_Zdypmx(对应ID,类别,单价,数量,药品ID,次数,剂量) values(?,?,?,?,?,1,?)"_s,
+            {visit, category, price, amount, drug, amount}));
+    }
+};
+
+TEST_P(CompensationTest, DrugsServicesAndBothByKind) {
+    const qint64 yes = addDrug(u"是"_s);
+    const qint64 no = addDrug(u"否"_s);
+    addDrugLine(5, u"处方"_s, 10, 2, yes);
+    addDrugLine(5, u"药品零售"_s, 5, 4, no);
+    addDrugLine(5, u"购进退货"_s, 8, 1, yes);  // not a sale: never compensated
+    addDrugLine(6, u"处方"_s, 100, 1, yes);    // another visit
+    ASSERT_TRUE(conn.Execute(
+        u"insert into YD_Zdfwmx(对应ID,名称,次数,单价,补偿比例) values(5,'针灸',2,30,20)"_s));
+
+    struct Case {
+        int kind;
+        double visit5;
+        double emptyVisit;
+    };
+    const Case cases[] = {{1, 10, 0}, {2, 12, 0}, {3, 22, 0}, {4, 0, 0}, {0, 0, 0}, {-1, 0, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind);
+        bool ok = false;
+        EXPECT_DOUBLE_EQ(ComputeCompensation(conn, 5, c.kind, 50.0, &ok), c.visit5);
+        EXPECT_TRUE(ok);
+        EXPECT_DOUBLE_EQ(ComputeCompensation(conn, 9, c.kind, 50.0, &ok), c.emptyVisit);
+        EXPECT_TRUE(ok);
+    }
+    // Without a percentage the settings' 药品补偿百分比 counts.
+    appSettings().compensationPercent = 25;
+    EXPECT_DOUBLE_EQ(ComputeCompensation(conn, 5, 1), 5);
+    appSettings().compensationPercent = 0;
+}
+
+TEST(CompensationKindTest, AnUnknownKindRunsNoQuery) {
+    DbConnection closed;  // every statement fails on it
+    bool ok = false;
+    EXPECT_DOUBLE_EQ(ComputeCompensation(closed, 5, 4, 50.0, &ok), 0);
+    EXPECT_TRUE(ok);
+    EXPECT_DOUBLE_EQ(ComputeCompensation(closed, 5, 1, 50.0, &ok), 0);
+    EXPECT_FALSE(ok);
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, CompensationTest, AllDatabases(), DatabaseName);

@@ -1,0 +1,343 @@
+// The report library's template reader, layout and output, without the bridge: pages and their
+// breaks, rolls, growing texts, detail bands, columns, formats, and what a broken template says.
+
+#include "memory_records.h"
+#include "reportlib/report_data.h"
+#include "reportlib/report_format.h"
+#include "reportlib/report_layout.h"
+#include "reportlib/report_output.h"
+#include "reportlib/report_template.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+ReportTemplate Parse(const QString &xml) {
+    ReportTemplate report;
+    QString error;
+    EXPECT_TRUE(ParseTemplate(xml.toUtf8(), QString(), &report, &error)) << error.toStdString();
+    return report;
+}
+
+PreparedReport Lay(const QString &xml, const ReportData &data) {
+    PreparedReport prepared;
+    QString error;
+    EXPECT_TRUE(LayoutReport(Parse(xml), data, &prepared, &error)) << error.toStdString();
+    return prepared;
+}
+
+std::vector<const DrawItem *> Texts(const PreparedPage &page) {
+    std::vector<const DrawItem *> texts;
+    for (const DrawItem &item : page.items)
+        if (item.kind == ReportObject::Text) texts.push_back(&item);
+    return texts;
+}
+
+const DrawItem *Find(const PreparedPage &page, const QString &text) {
+    for (const DrawItem *item : Texts(page))
+        if (item->text == text) return item;
+    return nullptr;
+}
+
+void AddSet(ReportData &data, int number, const QString &alias, QStringList fields, std::vector<QVariantList> rows,
+            int master = 0, const QString &key = {}, const QString &masterKey = {}) {
+    auto *records = new MemoryRecords(std::move(fields), std::move(rows));
+    data.SetDataSet(DataSet(number, alias, records, master, key, masterKey));
+    records->Release();
+}
+
+std::vector<QVariantList> NumberedRows(int count) {
+    std::vector<QVariantList> rows;
+    for (int i = 1; i <= count; ++i) rows.push_back({u"药品%1"_s.arg(i), 1.5 * i});
+    return rows;
+}
+
+const QString pagedTemplate = uR"(<report title="清单">
+  <page size="A5" margin="10,10,10,10"/>
+  <band kind="title" height="10"><text x="0" y="0" width="128" height="8">[单位名称]</text></band>
+  <band kind="header" height="6"><text x="0" y="0" width="60" height="5">名称</text></band>
+  <band kind="data" dataset="药品" height="8">
+    <text x="0" y="0" width="60" height="6">[药品."名称"]</text>
+    <text x="60" y="0" width="30" height="6" format="money">[药品."单价"]</text>
+  </band>
+  <band kind="summary" height="8"><text x="0" y="0" width="60" height="6">合计[MyTitle]</text></band>
+  <band kind="footer" height="6"><text x="0" y="0" width="60" height="5">第[页码]页共[总页数]页</text></band>
+</report>)"_s;
+
+}  // namespace
+
+TEST(ReportLayoutTest, LongListsBreakIntoPagesWithHeaderAndFooterOnEach) {
+    ReportData data;
+    data.SetVariable(u"单位名称"_s, u"岚溪中西医诊所"_s);
+    data.SetVariable(u"mytitle"_s, u"40"_s);
+    AddSet(data, 1, u"药品"_s, {u"名称"_s, u"单价"_s}, NumberedRows(40));
+    const PreparedReport report = Lay(pagedTemplate, data);
+    // A5 holds 210 - 20 mm: the title, the header and the footer leave room for 21 rows on the
+    // first page and 22 on the next.
+    ASSERT_EQ(report.pages.size(), 2u);
+    int row = 0;
+    for (size_t p = 0; p < report.pages.size(); ++p) {
+        const PreparedPage &page = report.pages[p];
+        EXPECT_EQ(page.size, QSizeF(148, 210));
+        EXPECT_EQ(Find(page, u"岚溪中西医诊所"_s) != nullptr, p == 0) << p;
+        ASSERT_NE(Find(page, u"名称"_s), nullptr) << p;
+        const DrawItem *footer = Find(page, u"第%1页共2页"_s.arg(p + 1));
+        ASSERT_NE(footer, nullptr) << p;
+        EXPECT_DOUBLE_EQ(footer->rect.top(), 210 - 10 - 6);
+        double last = 0;
+        for (const DrawItem *item : Texts(page)) {
+            if (!item->text.startsWith(u"药品"_s)) continue;
+            EXPECT_EQ(item->text, u"药品%1"_s.arg(++row));
+            EXPECT_GT(item->rect.top(), last);
+            EXPECT_LE(item->rect.bottom(), footer->rect.top());
+            last = item->rect.top();
+        }
+    }
+    EXPECT_EQ(row, 40);
+    EXPECT_NE(Find(report.pages.back(), u"合计40"_s), nullptr);
+    EXPECT_NE(Find(report.pages.back(), u"60.00"_s), nullptr);
+}
+
+TEST(ReportLayoutTest, RollIsAsLongAsWhatIsPrintedOnIt) {
+    const QString roll = uR"(<report><page size="roll58" margin="4,3,4,8"/>
+      <band kind="data" dataset="药品" height="5"><text x="0" y="0" width="50" height="5">[药品."名称"]</text></band>
+      <band kind="footer" height="4"><text x="0" y="0" width="50" height="4">谢谢</text></band>
+    </report>)"_s;
+    for (int rows : {1, 10, 30}) {
+        ReportData data;
+        AddSet(data, 1, u"药品"_s, {u"名称"_s, u"单价"_s}, NumberedRows(rows));
+        const PreparedReport report = Lay(roll, data);
+        ASSERT_EQ(report.pages.size(), 1u);
+        EXPECT_DOUBLE_EQ(report.pages[0].size.width(), 58);
+        EXPECT_DOUBLE_EQ(report.pages[0].size.height(), 3 + 5.0 * rows + 4 + 8);
+        const DrawItem *footer = Find(report.pages[0], u"谢谢"_s);
+        ASSERT_NE(footer, nullptr);
+        EXPECT_DOUBLE_EQ(footer->rect.top(), 3 + 5.0 * rows);
+    }
+}
+
+TEST(ReportLayoutTest, GrowingTextsPushWhatIsBelowThemDownAndTheirGrowthAddsUp) {
+    const QString xml = uR"(<report><page size="roll58" margin="4,3,4,3"/>
+      <band kind="title" height="12">
+        <text x="0" y="0" width="20" height="4" grow="true">[长名]</text>
+        <text x="20" y="0" width="30" height="4">同一行</text>
+        <text x="0" y="4" width="20" height="4" grow="true">[长名]</text>
+        <text x="0" y="8" width="50" height="4">最下面</text>
+        <line x1="0" y1="12" x2="50" y2="12"/>
+      </band>
+      <band kind="summary" height="4"><text x="0" y="0" width="50" height="4">其后</text></band>
+    </report>)"_s;
+    ReportData data;
+    data.SetVariable(u"长名"_s, u"小儿氨酚黄那敏颗粒（儿童感冒冲剂）"_s);
+    const PreparedReport report = Lay(xml, data);
+    const PreparedPage &page = report.pages.at(0);
+    std::vector<const DrawItem *> grown;
+    for (const DrawItem *item : Texts(page))
+        if (item->text.startsWith(u"小儿"_s)) grown.push_back(item);
+    ASSERT_EQ(grown.size(), 2u);
+    const double growth = grown[0]->rect.height() - 4;
+    EXPECT_GT(growth, 4) << "the name needs three lines or more in 20 mm";
+    EXPECT_DOUBLE_EQ(Find(page, u"同一行"_s)->rect.top(), 3) << "beside a growing text nothing moves";
+    EXPECT_DOUBLE_EQ(grown[1]->rect.top(), 3 + 4 + growth);
+    const DrawItem *bottom = Find(page, u"最下面"_s);
+    EXPECT_DOUBLE_EQ(bottom->rect.top(), 3 + 8 + 2 * growth);
+    EXPECT_GE(bottom->rect.top(), grown[1]->rect.bottom() - 0.01) << "no overlap";
+    EXPECT_DOUBLE_EQ(Find(page, u"其后"_s)->rect.top(), 3 + 12 + 2 * growth);
+}
+
+TEST(ReportLayoutTest, DetailRowsFollowTheirMasterByTheKeyFields) {
+    const QString xml = uR"(<report><page size="A4"/>
+      <band kind="data" dataset="单据" height="6"><text x="0" y="0" width="80" height="6">单据[单据."编号"]</text></band>
+      <band kind="detail" dataset="明细" height="5" key="对应ID" master-key="编号">
+        <text x="5" y="0" width="80" height="5">[行号]:[明细."名称"]</text>
+      </band>
+    </report>)"_s;
+    const std::vector<QVariantList> details = {{2, u"甲"_s}, {1, u"乙"_s}, {2, u"丙"_s}, {3, u"丁"_s}};
+    auto texts = [&](ReportData &data) {
+        QStringList shown;
+        const PreparedReport report = Lay(xml, data);
+        for (const DrawItem *item : Texts(report.pages.at(0))) shown << item->text;
+        return shown;
+    };
+    // Keys named by the data set (as MSetData passes them) and, failing that, by the template.
+    ReportData byCall;
+    AddSet(byCall, 1, u"单据"_s, {u"编号"_s}, {{1}, {2}});
+    AddSet(byCall, 2, u"明细"_s, {u"对应ID"_s, u"名称"_s}, details, 1, u"对应ID"_s, u"编号"_s);
+    ReportData byTemplate;
+    AddSet(byTemplate, 1, u"单据"_s, {u"编号"_s}, {{1}, {2}});
+    AddSet(byTemplate, 2, u"明细"_s, {u"对应ID"_s, u"名称"_s}, details);
+    const QStringList expected = {u"单据1"_s, u"1:乙"_s, u"单据2"_s, u"1:甲"_s, u"2:丙"_s};
+    EXPECT_EQ(texts(byCall), expected);
+    EXPECT_EQ(texts(byTemplate), expected);
+}
+
+TEST(ReportLayoutTest, ColumnsPutRowsSideBySide) {
+    const QString xml = uR"(<report><page size="A5" margin="8,8,8,8"/>
+      <band kind="data" dataset="药" height="10" columns="3" column-width="44">
+        <text x="1" y="0" width="42" height="5">[药."名称"]</text>
+      </band>
+    </report>)"_s;
+    ReportData data;
+    AddSet(data, 1, u"药"_s, {u"名称"_s, u"单价"_s}, NumberedRows(7));
+    const PreparedPage page = Lay(xml, data).pages.at(0);
+    for (int i = 0; i < 7; ++i) {
+        const DrawItem *item = Find(page, u"药品%1"_s.arg(i + 1));
+        ASSERT_NE(item, nullptr) << i;
+        EXPECT_DOUBLE_EQ(item->rect.left(), 8 + 1 + 44 * (i % 3)) << i;
+        EXPECT_DOUBLE_EQ(item->rect.top(), 8 + 10 * (i / 3)) << i;
+    }
+}
+
+TEST(ReportFormatTest, ValuesShowInTheObjectsFormat) {
+    struct Case {
+        QVariant value;
+        const char16_t *format;
+        const char16_t *text;
+    };
+    const Case cases[] = {
+        {18.5, u"money", u"18.50"},
+        {u"49.8"_s, u"money", u"49.80"},
+        {0.125, u"money", u"0.13"},
+        {1.005, u"money", u"1.01"},
+        {-0.001, u"money", u"0.00"},
+        {u"无"_s, u"money", u"无"},
+        {2.0, u"", u"2"},
+        {0.1 + 0.2, u"", u"0.3"},
+        {qlonglong(24), u"", u"24"},
+        {123456789.125, u"number", u"123456789.125"},
+        {u"2024-03-05 09:30:00"_s, u"date", u"2024-03-05"},
+        {u"2024-03-05 09:30:00"_s, u"datetime", u"2024-03-05 09:30"},
+        {u"2024-03-05 09:30:00"_s, u"time", u"09:30"},
+        {u"2024-03-05"_s, u"date:yyyy年M月d日", u"2024年3月5日"},
+        {QDateTime(QDate(2024, 3, 5), QTime(9, 30)), u"date", u"2024-03-05"},
+        {u"不是日期"_s, u"date", u"不是日期"},
+        {QVariant(), u"money", u""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FormatValue(c.value, QString::fromUtf16(c.format)).toStdU16String(), std::u16string(c.text))
+            << c.value.toString().toStdString() << " " << QString::fromUtf16(c.format).toStdString();
+}
+
+TEST(ReportTemplateTest, BrokenTemplatesSayWhereAndWhat) {
+    struct Case {
+        const char16_t *xml;
+        const char16_t *error;
+    };
+    const Case cases[] = {
+        {u"", u"第1行："},
+        {u"<report><page size=\"A4\"/>", u"第1行："},
+        {u"<报表/>", u"根元素应为 <report>"},
+        {u"<report/>", u"缺少 <page>"},
+        {u"<report><page size=\"B5\"/></report>", u"未知的纸张 B5"},
+        {u"<report><page size=\"A4\" margins=\"1\"/></report>", u"<page> 没有属性 margins"},
+        {u"<report><page margin=\"1,2\"/></report>", u"margin 应为"},
+        {u"<report><page/>\n<band kind=\"body\" height=\"5\"/></report>", u"第2行：未知的带类型 kind=\"body\""},
+        {u"<report><page/><band kind=\"data\" height=\"5\"/></report>", u"数据带必须指定 dataset"},
+        {u"<report><page/><band kind=\"title\" height=\"5\" dataset=\"x\"/></report>", u"只有 data 和 detail 带可以指定 dataset"},
+        {u"<report><page/><band kind=\"detail\" dataset=\"x\" height=\"5\"/></report>", u"明细带(detail)必须跟在数据带(data)之后"},
+        {u"<report><page/><band kind=\"title\" height=\"abc\"/></report>", u"属性 height=\"abc\" 不是"},
+        {u"<report><page/><band kind=\"title\" height=\"5\"><text x=\"0\" y=\"0\" width=\"5\">[a</text></band></report>",
+         u"缺少 width 或 height"},
+        {u"<report><page/><band kind=\"title\" height=\"5\"><text x=\"0\" y=\"0\" width=\"5\" height=\"5\">[a</text></band></report>",
+         u"没有配对的 ]"},
+        {u"<report><page/><band kind=\"title\" height=\"5\"><text x=\"0\" y=\"0\" width=\"5\" height=\"5\" format=\"cash\">a</text></band></report>",
+         u"未知的格式 format=\"cash\""},
+        {u"<report><page/><band kind=\"title\" height=\"5\"><circle/></band></report>", u"未知的对象 <circle>"},
+        {u"<report><page/><band kind=\"title\" height=\"5\"><picture x=\"0\" y=\"0\" width=\"5\" height=\"5\" src=\"/etc/passwd\"/></band></report>",
+         u"必须放在模板所在的文件夹"},
+        {u"<report><page/><band kind=\"title\" height=\"5\"><picture x=\"0\" y=\"0\" width=\"5\" height=\"5\" src=\"logo.png\"/></band></report>",
+         u"图片 logo.png 无法读取"},
+    };
+    QTemporaryDir folder;
+    for (const Case &c : cases) {
+        ReportTemplate report;
+        QString error;
+        EXPECT_FALSE(ParseTemplate(QString::fromUtf16(c.xml).toUtf8(), folder.path(), &report, &error))
+            << QString::fromUtf16(c.xml).toStdString();
+        EXPECT_TRUE(error.contains(QString::fromUtf16(c.error)))
+            << QString::fromUtf16(c.xml).toStdString() << " => " << error.toStdString();
+    }
+}
+
+TEST(ReportTemplateTest, NamesTheTemplateNeedsButDoesNotGetAreErrors) {
+    struct Case {
+        const char16_t *text;
+        const char16_t *error;
+    };
+    const Case cases[] = {
+        {u"[没有的变量]", u"报表模板引用的变量“没有的变量”没有提供（第3行）"},
+        {u"[没有的数据集.\"名称\"]", u"报表模板引用的数据集“没有的数据集”没有提供（第3行）"},
+        {u"[药品.\"没有的字段\"]", u"数据集“药品”没有字段“没有的字段”（第3行）"},
+    };
+    ReportData data;
+    AddSet(data, 1, u"药品"_s, {u"名称"_s, u"单价"_s}, NumberedRows(1));
+    for (const Case &c : cases) {
+        const QString xml = u"<report><page/><band kind=\"title\" height=\"5\">\n\n<text x=\"0\" y=\"0\" width=\"50\" "
+                            "height=\"5\">%1</text></band></report>"_s.arg(QString::fromUtf16(c.text));
+        PreparedReport prepared;
+        QString error;
+        EXPECT_FALSE(LayoutReport(Parse(xml), data, &prepared, &error));
+        EXPECT_EQ(error.toStdU16String(), std::u16string(c.error));
+    }
+    const QString unboundBand = u"<report><page/><band kind=\"data\" dataset=\"服务\" height=\"5\"/></report>"_s;
+    PreparedReport prepared;
+    QString error;
+    EXPECT_FALSE(LayoutReport(Parse(unboundBand), data, &prepared, &error));
+    EXPECT_EQ(error, u"报表模板引用的数据集“服务”没有提供"_s);
+}
+
+TEST(ReportOutputTest, ExcelSheetHoldsTheTextsRowByRowWithNumbersAsNumbers) {
+    ReportData data;
+    data.SetVariable(u"单位名称"_s, u"岚溪中西医诊所"_s);
+    data.SetVariable(u"MyTitle"_s, u"3"_s);
+    AddSet(data, 1, u"药品"_s, {u"名称"_s, u"单价"_s}, NumberedRows(3));
+    const PreparedReport report = Lay(pagedTemplate, data);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"清单.xlsx"_s);
+    QString error;
+    ASSERT_TRUE(WriteExcel(report, path, &error)) << error.toStdString();
+    auto part = [&](const QString &name) {
+        QProcess unzip;
+        unzip.start(u"unzip"_s, {u"-p"_s, path, name});
+        unzip.waitForFinished();
+        return QString::fromUtf8(unzip.readAllStandardOutput());
+    };
+    const QString strings = part(u"xl/sharedStrings.xml"_s);
+    for (const QString &text : {u"岚溪中西医诊所"_s, u"名称"_s, u"药品1"_s, u"药品3"_s, u"合计3"_s, u"第1页共1页"_s})
+        EXPECT_TRUE(strings.contains(text)) << text.toStdString();
+    const QString sheet = part(u"xl/worksheets/sheet1.xml"_s);
+    // 药品2 sits on row 4 (title, header, 药品1 before it) with its price 3 beside it as a number.
+    EXPECT_TRUE(sheet.contains(uR"(<c r="B4" s="1"><v>3</v></c>)"_s)) << sheet.toStdString();
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary file left";
+}
+
+TEST(ReportOutputTest, PdfAndPicturesAreWrittenWholeOrNotAtAll) {
+    ReportData data;
+    data.SetVariable(u"单位名称"_s, u"岚溪"_s);
+    data.SetVariable(u"MyTitle"_s, u"40"_s);
+    AddSet(data, 1, u"药品"_s, {u"名称"_s, u"单价"_s}, NumberedRows(40));
+    const PreparedReport report = Lay(pagedTemplate, data);
+    QTemporaryDir folder;
+    QString error;
+    ASSERT_TRUE(WritePictures(report, folder.filePath(u"清单.png"_s), &error)) << error.toStdString();
+    EXPECT_TRUE(QFile::exists(folder.filePath(u"清单_1.png"_s)));
+    EXPECT_TRUE(QFile::exists(folder.filePath(u"清单_2.png"_s)));
+    const QImage first(folder.filePath(u"清单_1.png"_s));
+    EXPECT_EQ(first.size(), QSize(1166, 1654)) << "A5 at 200 dpi";
+    EXPECT_FALSE(WritePdf(report, folder.filePath(u"no/such/folder/清单.pdf"_s), &error));
+    EXPECT_TRUE(error.contains(u"无法写入"_s));
+    ASSERT_TRUE(WritePdf(report, folder.filePath(u"清单.pdf"_s), &error));
+    QProcess info;
+    info.start(u"pdfinfo"_s, {folder.filePath(u"清单.pdf"_s)});
+    info.waitForFinished();
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(u"Pages:\\s+2"_s)));
+}
