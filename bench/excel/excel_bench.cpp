@@ -1,11 +1,13 @@
 // Export and import of 100,000 rows by 10 columns of text:
 //   WriteRows       ExcelWriter from rows held in memory
-//   ExportGrid      ExportGridToExcel from a filled GridControl (the export of every window)
+//   ExportGrid      ExportGridToExcel from a filled GridControl (the operation log, templates)
+//   ExportWindow    数据导出 with every column ticked: the export of the record and module windows
 //   ReadTable       ExcelReader::readTable of that file (what the importers get)
 //   ReadFirstRow    ReadExcelSheet's first row with the sheet's used width (one pass, no rows kept)
 //   ReadSharedStrings  readTable of a workbook laid out as Excel and LibreOffice write it: every
 //                   text in the shared strings, numbers as numbers (7 text and 3 number columns)
 
+#include "admin/export_window.h"
 #include "modules/excel_file.h"
 #include "platform/excel/excel_reader.h"
 #include "platform/excel/excel_writer.h"
@@ -28,13 +30,21 @@ constexpr int kColumns = 10;
 
 QStringList Row(int r) {
     // Typical grid texts: names, numbers with decimals, dates.
-    return {QString::number(r + 1), u"板蓝根颗粒%1"_s.arg(r % 977), u"10g*20袋"_s, u"盒"_s, u"12.50"_s,
-            QString::number(r % 300), u"2023-07-11"_s, u"2025-06-30"_s, u"B%1"_s.arg(r % 5000), u"药品购进"_s};
+    return {QString::number(r + 1),
+            u"板蓝根颗粒%1"_s.arg(r % 977),
+            u"10g*20袋"_s,
+            u"盒"_s,
+            u"12.50"_s,
+            QString::number(r % 300),
+            u"2023-07-11"_s,
+            u"2025-06-30"_s,
+            u"B%1"_s.arg(r % 5000),
+            u"药品购进"_s};
 }
 
 QStringList Header() {
-    return {u"编号"_s, u"药品名称"_s, u"规格"_s, u"单位"_s, u"进价"_s, u"库存数量"_s, u"购进日期"_s, u"到期日期"_s,
-            u"批号"_s, u"类别"_s};
+    return {u"编号"_s,     u"药品名称"_s, u"规格"_s,     u"单位"_s, u"进价"_s,
+            u"库存数量"_s, u"购进日期"_s, u"到期日期"_s, u"批号"_s, u"类别"_s};
 }
 
 QTemporaryDir &Folder() {
@@ -47,7 +57,8 @@ QString SampleFile() {
         const QString file = Folder().filePath(u"sample.xlsx"_s);
         ExcelWriter writer(file);
         writer.writeRow(Header());
-        for (int r = 0; r < kRows; ++r) writer.writeRow(Row(r));
+        for (int r = 0; r < kRows; ++r)
+            writer.writeRow(Row(r));
         writer.finish();
         return file;
     }();
@@ -56,7 +67,8 @@ QString SampleFile() {
 
 QString SharedStringsFile() {
     static const QString path = [] {
-        QByteArray sheet = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+        QByteArray sheet =
+            "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
         QByteArray strings = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
         int index = 0;
         for (int r = 0; r <= kRows; ++r) {
@@ -65,7 +77,8 @@ QString SharedStringsFile() {
             for (int c = 0; c < kColumns; ++c) {
                 const QByteArray ref = QByteArray(1, char('A' + c)) + row;
                 if (r > 0 && c % 3 == 0) {
-                    sheet += "<c r=\"" + ref + "\" t=\"n\"><v>" + QByteArray::number(r * 1.25 + c) + "</v></c>";
+                    sheet +=
+                        "<c r=\"" + ref + "\" t=\"n\"><v>" + QByteArray::number(r * 1.25 + c) + "</v></c>";
                 } else {
                     sheet += "<c r=\"" + ref + "\" t=\"s\"><v>" + QByteArray::number(index++) + "</v></c>";
                     strings += "<si><t>" + u"药品%1-%2"_s.arg(r).arg(c).toUtf8() + "</t></si>";
@@ -77,14 +90,21 @@ QString SharedStringsFile() {
         strings += "</sst>";
         const QByteArray ns = "http://schemas.openxmlformats.org/";
         const std::pair<const char *, QByteArray> parts[] = {
-            {"_rels/.rels", "<Relationships xmlns=\"" + ns + "package/2006/relationships\"><Relationship Id=\"rId1\" Type=\"" +
-                                ns + "officeDocument/2006/relationships/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+            {"_rels/.rels", "<Relationships xmlns=\"" + ns +
+                                "package/2006/relationships\"><Relationship Id=\"rId1\" Type=\"" + ns +
+                                "officeDocument/2006/relationships/officeDocument\" "
+                                "Target=\"xl/workbook.xml\"/></Relationships>"},
             {"xl/workbook.xml", "<workbook xmlns=\"" + ns + "spreadsheetml/2006/main\" xmlns:r=\"" + ns +
-                                    "officeDocument/2006/relationships\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+                                    "officeDocument/2006/relationships\"><sheets><sheet name=\"Sheet1\" "
+                                    "sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
             {"xl/_rels/workbook.xml.rels",
-             "<Relationships xmlns=\"" + ns + "package/2006/relationships\"><Relationship Id=\"rId1\" Type=\"" + ns +
-                 "officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" +
-                 ns + "officeDocument/2006/relationships/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"},
+             "<Relationships xmlns=\"" + ns +
+                 "package/2006/relationships\"><Relationship Id=\"rId1\" Type=\"" + ns +
+                 "officeDocument/2006/relationships/worksheet\" "
+                 "Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" +
+                 ns +
+                 "officeDocument/2006/relationships/sharedStrings\" "
+                 "Target=\"sharedStrings.xml\"/></Relationships>"},
             {"xl/worksheets/sheet1.xml", sheet},
             {"xl/sharedStrings.xml", strings},
         };
@@ -92,7 +112,8 @@ QString SharedStringsFile() {
         zipFile zip = zipOpen64(QFile::encodeName(file).constData(), 0);
         for (const auto &[name, data] : parts) {
             zip_fileinfo info{};
-            zipOpenNewFileInZip64(zip, name, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION, 1);
+            zipOpenNewFileInZip64(zip, name, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                  Z_DEFAULT_COMPRESSION, 1);
             zipWriteInFileInZip(zip, data.constData(), unsigned(data.size()));
             zipCloseFileInZip(zip);
         }
@@ -105,28 +126,57 @@ QString SharedStringsFile() {
 void WriteRows(benchmark::State &state) {
     std::vector<QStringList> rows;
     rows.reserve(kRows);
-    for (int r = 0; r < kRows; ++r) rows.push_back(Row(r));
+    for (int r = 0; r < kRows; ++r)
+        rows.push_back(Row(r));
     const QString file = Folder().filePath(u"write.xlsx"_s);
     for (auto _ : state) {
         QString error;
-        if (!WriteWorkbook(file, u"Sheet1"_s, Header(), rows, &error)) state.SkipWithError(error.toUtf8().constData());
+        if (!WriteWorkbook(file, u"Sheet1"_s, Header(), rows, &error))
+            state.SkipWithError(error.toUtf8().constData());
     }
     state.counters["file_MB"] = double(QFileInfo(file).size()) / 1e6;
 }
 
+GridControl &FilledGrid() {
+    static GridControl *grid = [] {
+        auto *g = new GridControl;
+        g->SetSize(kRows + 1, kColumns);
+        const QStringList header = Header();
+        for (int c = 0; c < kColumns; ++c) {
+            g->SetCell(0, c, header[c]);
+            g->SetColumnWidth(c, 80);
+        }
+        for (int r = 0; r < kRows; ++r) {
+            const QStringList row = Row(r);
+            for (int c = 0; c < kColumns; ++c)
+                g->SetCell(r + 1, c, row[c]);
+        }
+        return g;
+    }();
+    return *grid;
+}
+
 void ExportGrid(benchmark::State &state) {
-    GridControl grid;
-    grid.SetSize(kRows + 1, kColumns);
-    const QStringList header = Header();
-    for (int c = 0; c < kColumns; ++c) grid.SetCell(0, c, header[c]);
-    for (int r = 0; r < kRows; ++r) {
-        const QStringList row = Row(r);
-        for (int c = 0; c < kColumns; ++c) grid.SetCell(r + 1, c, row[c]);
-    }
-    ScriptedHost host;  // takes the "导出成功!" box and the request to open the file
+    GridControl &grid = FilledGrid();
+    ScriptedHost host; // takes the "导出成功!" box and the request to open the file
     const QString file = Folder().filePath(u"grid.xlsx"_s);
     for (auto _ : state) {
         if (!ExportGridToExcel(grid, file)) state.SkipWithError("export failed");
+    }
+}
+
+void ExportWindowRows(benchmark::State &state) {
+    GridControl &grid = FilledGrid();
+    ScriptedHost host;
+    qputenv("CLINIC_HOME", Folder().path().toUtf8());
+    const QString file = Folder().filePath(u"window.xlsx"_s);
+    for (auto _ : state) {
+        QFile::remove(file);
+        ExportWindow window(grid, ProposedExportPath());
+        host.queueFile(file);
+        window.onExport();
+        if (host.lastMessage() != u"导出成功！"_s)
+            state.SkipWithError(host.lastMessage().toUtf8().constData());
     }
 }
 
@@ -162,11 +212,12 @@ void ReadFirstRow(benchmark::State &state) {
 
 BENCHMARK(WriteRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ExportGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ExportWindowRows)->Name("ExportWindow")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ReadTable)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ReadSharedStrings)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ReadFirstRow)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

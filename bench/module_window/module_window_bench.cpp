@@ -1,9 +1,11 @@
 // Opening the drug dictionary (module 2, as the menu opens it) over 100,000 drugs on SQLite:
-// from the window's creation to a grid that holds every row, and to its first rows painted.
+// from the window's creation to a grid that holds every row, and to its first rows painted;
+// beside it the grid fill alone and a keyword search.
 //
 //   module_window_bench [--benchmark_...]
 
 #include "admin/module_window.h"
+#include "core/grid_routines.h"
 #include "core/settings.h"
 #include "platform/db/db_connection.h"
 #include "platform/db/schema_catalogue.h"
@@ -28,13 +30,15 @@ bool MakeDatabase(const QString &path) {
     }
     DbConnection conn;
     if (!conn.OpenAccess(path) || !CreateSchema(conn)) return false;
-    return conn.Execute(
-        u"insert into YD_Yp(药品名称,规格,单位,产地,条码,简拼,售价,进价,拆包量,拆包单位,拆包单价,补偿,用法用量,费别,类别) "
-        u"with recursive n(i) as (select 1 union all select i+1 from n where i<?) "
-        u"select '阿莫西林胶囊'||i, '0.25g×24粒', '盒', '华北制药', '69'||(100000000+i), 'amxljn'||i, (i%500)*0.37, "
-        u"(i%500)*0.25, 24, '粒', (i%500)*0.015, '是', '口服，一次2粒，一日3次', '甲类', "
-        u"case when i%3=0 then '中药' else '西药' end from n"_s,
-        {kDrugs});
+    return conn.Execute(u"insert into "
+                        u"YD_Yp(药品名称,规格,单位,产地,条码,简拼,售价,进价,拆包量,拆包单位,拆包单价,补偿,"
+                        u"用法用量,费别,类别) "
+                        u"with recursive n(i) as (select 1 union all select i+1 from n where i<?) "
+                        u"select '阿莫西林胶囊'||i, '0.25g×24粒', '盒', '华北制药', '69'||(100000000+i), "
+                        u"'amxljn'||i, (i%500)*0.37, "
+                        u"(i%500)*0.25, 24, '粒', (i%500)*0.015, '是', '口服，一次2粒，一日3次', '甲类', "
+                        u"case when i%3=0 then '中药' else '西药' end from n"_s,
+                        {kDrugs});
 }
 
 ModuleWindowParameters DrugDictionary() {
@@ -67,6 +71,23 @@ void BM_OpenAndPaintDrugDictionary(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_OpenAndPaintDrugDictionary)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The grid fill alone, with the window's query and lists: what the window adds is the rest.
+void BM_FillGridOnly(benchmark::State &state) {
+    ModuleWindow window(DrugDictionary());
+    const QString sql = u"select 编号,"_s + window.fieldList() + u" from YD_Yp order by 编号"_s;
+    DbConnection conn;
+    conn.OpenAccess(dbSettings().accessPath);
+    RecordSet rs;
+    rs.Bind(conn);
+    for (auto _ : state) {
+        GridControl grid;
+        FillGridFromSql(rs, sql, grid, u"40,"_s + window.gridWidths(), u"1,"_s + window.gridKinds(),
+                        QString(), u"2,5,合计"_s);
+        benchmark::DoNotOptimize(grid.RowCount());
+    }
+}
+BENCHMARK(BM_FillGridOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // A keyword search over the same rows (药品名称 等于), grid refilled.
 void BM_SearchDrugDictionary(benchmark::State &state) {

@@ -4,10 +4,10 @@
 #include "admin/module_window.h"
 #include "core/about_window.h"
 #include "core/operation_log_window.h"
+#include "core/password_hash.h"
 #include "core/password_window.h"
 #include "core/rights_window.h"
 #include "core/startup.h"
-#include "core/password_hash.h"
 #include "core/text_routines.h"
 #include "platform/db/db_connection.h"
 #include "platform/db/db_values.h"
@@ -39,7 +39,9 @@ const QString EditKind = u"编辑框"_s;
 const QString ComboKind = u"组合框"_s;
 const QString DateKind = u"日期框"_s;
 
-bool IsNumberType(const QString &type) { return type == u"长整型"_s || type == u"双精度"_s; }
+bool IsNumberType(const QString &type) {
+    return type == u"长整型"_s || type == u"双精度"_s;
+}
 
 // A number typed by a user: the whole text must be one (full-width digits allowed); an empty
 // text is 0. Nullopt when it is not a number.
@@ -74,8 +76,9 @@ void FocusInput(const ComponentControls &c) {
 
 // A help icon's picture: the style's question mark, drawn at the icon's size.
 QPixmap HelpPixmap() {
-    static const QPixmap pixmap =
-        QApplication::style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(RowHeight - 2, RowHeight - 2);
+    static const QPixmap pixmap = QApplication::style()
+                                      ->standardIcon(QStyle::SP_MessageBoxQuestion)
+                                      .pixmap(RowHeight - 2, RowHeight - 2);
     return pixmap;
 }
 
@@ -106,8 +109,9 @@ QString FullDateText(const QDate &date) {
     return u"%1年%2月%3日"_s.arg(date.year()).arg(date.month()).arg(date.day());
 }
 
-void ComponentForm::BuildControls(std::vector<ComponentRecord> &records, std::vector<ComponentControls> &controls,
-                                  RecordSet &rows, QWidget *panel, RecordSet *listSet) const {
+void ComponentForm::BuildControls(std::vector<ComponentRecord> &records,
+                                  std::vector<ComponentControls> &controls, RecordSet &rows, QWidget *panel,
+                                  RecordSet *listSet) const {
     records.clear();
     controls.clear();
     records.reserve(std::size_t(rows.RecordCount()));
@@ -152,12 +156,17 @@ void ComponentForm::BuildControls(std::vector<ComponentRecord> &records, std::ve
             c.edit->show();
             r.control = c.edit;
             right = inputLeft + r.controlWidth + 5;
-            if (r.dataType == u"长整型"_s) SetInputMode(c.edit, 8), r.gridKind = u"2"_s;
-            else if (r.dataType == u"双精度"_s) SetInputMode(c.edit, 10), r.gridKind = u"2"_s;
-            else if (r.dataType == u"文本型"_s) SetInputMode(c.edit, 0), r.gridKind = u"1"_s;
+            if (r.dataType == u"长整型"_s)
+                SetInputMode(c.edit, 8), r.gridKind = u"2"_s;
+            else if (r.dataType == u"双精度"_s)
+                SetInputMode(c.edit, 10), r.gridKind = u"2"_s;
+            else if (r.dataType == u"文本型"_s)
+                SetInputMode(c.edit, 0), r.gridKind = u"1"_s;
             // A hash is text: shown as a plain column, never as two decimals.
-            else if (r.dataType == u"密码型"_s) SetInputMode(c.edit, 2), r.gridKind = u"1"_s;
-            else if (r.dataType == u"日期型"_s) SetInputMode(c.edit, 11), r.gridKind = u"3"_s;
+            else if (r.dataType == u"密码型"_s)
+                SetInputMode(c.edit, 2), r.gridKind = u"1"_s;
+            else if (r.dataType == u"日期型"_s)
+                SetInputMode(c.edit, 11), r.gridKind = u"3"_s;
         } else if (r.kind == ComboKind) {
             c.combo = new QComboBox(panel);
             c.combo->setObjectName(u"组合框_"_s + r.field);
@@ -170,7 +179,8 @@ void ComponentForm::BuildControls(std::vector<ComponentRecord> &records, std::ve
                 if (!sql.isEmpty() && listSet->Open(sql)) {
                     QStringList items;
                     items.reserve(listSet->RecordCount());
-                    for (int row = 0; row < listSet->RecordCount(); ++row) items << listSet->TextAt(row, 0);
+                    for (int row = 0; row < listSet->RecordCount(); ++row)
+                        items << listSet->TextAt(row, 0);
                     c.combo->addItems(items);
                     listSet->Close();
                 }
@@ -252,11 +262,15 @@ bool ComponentForm::SaveModuleRow(DbConnection &connection, std::vector<Componen
         if (!r.shown || r.field.isEmpty()) continue;
         QString text;
         QVariant bound;
-        if (r.kind == EditKind && c.edit) text = c.edit->text();
-        else if (r.kind == ComboKind && c.combo) text = c.combo->currentText();
+        if (r.kind == EditKind && c.edit)
+            text = c.edit->text();
+        else if (r.kind == ComboKind && c.combo)
+            text = c.combo->currentText();
         else if (r.kind == DateKind && c.date)
-            text = r.dataType == u"日期型"_s ? IsoDateTimeText(c.date->date().startOfDay()) : FullDateText(c.date->date());
-        else continue;  // no input: not part of the row
+            text = r.dataType == u"日期型"_s ? IsoDateTimeText(c.date->date().startOfDay())
+                                             : FullDateText(c.date->date());
+        else
+            continue; // no input: not part of the row
 
         if (IsNumberType(r.dataType)) {
             const auto number = ParseUserNumber(text);
@@ -274,7 +288,7 @@ bool ComponentForm::SaveModuleRow(DbConnection &connection, std::vector<Componen
                 const QDateTime time = ParseDbDateTime(text.trimmed());
                 if (!time.isValid()) return refuse(i, r.label + u"必须是日期！"_s);
                 bound = IsoDateTimeText(time);
-            }  // an empty date is stored as NULL
+            } // an empty date is stored as NULL
         } else if (r.dataType == u"逻辑型"_s) {
             const auto flag = ParseUserBool(text);
             if (!flag) return refuse(i, r.label + u"必须是“是”或“否”！"_s);
@@ -302,7 +316,7 @@ bool ComponentForm::SaveModuleRow(DbConnection &connection, std::vector<Componen
 
         if (r.passedData.contains(u"附件"_s) && c.edit && FileExists(text)) {
             attachments.push_back({i, text, {}});
-            bound = QVariant();  // the stored name is known once the file has its place
+            bound = QVariant(); // the stored name is known once the file has its place
         }
         columns.push_back({r.field, bound});
     }
@@ -347,8 +361,8 @@ bool ComponentForm::SaveModuleRow(DbConnection &connection, std::vector<Componen
             params << column.value;
         }
         sql = fields.isEmpty() ? u"insert into "_s + table + u" default values"_s
-                               : u"insert into "_s + table + u"("_s + fields.join(u',') + u") values("_s
-                                     + marks.join(u',') + u")"_s;
+                               : u"insert into "_s + table + u"("_s + fields.join(u',') + u") values("_s +
+                                     marks.join(u',') + u")"_s;
     }
     if (!connection.Execute(sql, params)) {
         dropCopies();
@@ -404,7 +418,9 @@ void ComponentForm::FocusNextControl(QWidget *focused, const std::vector<Compone
     if (r.kind == EditKind && c.edit) {
         if (r.pinyinMark) {
             const ComponentControls &before = controls[target - 1];
-            const QString name = before.edit ? before.edit->text() : before.combo ? before.combo->currentText() : QString();
+            const QString name = before.edit    ? before.edit->text()
+                                 : before.combo ? before.combo->currentText()
+                                                : QString();
             c.edit->setText(PinyinInitials(name));
         }
         c.edit->setFocus();
@@ -418,7 +434,8 @@ void ComponentForm::FocusNextControl(QWidget *focused, const std::vector<Compone
 
 int ComponentForm::OpenModuleWindow(const QString &title, qint64 moduleId, const QString &gridKinds,
                                     const QString &gridWidths, QLineEdit *returnTarget, int returnColumn,
-                                    const QString &customCaption, const ModuleCustomWindow &customWindow) const {
+                                    const QString &customCaption,
+                                    const ModuleCustomWindow &customWindow) const {
     ModuleWindowGroups groups;
     groups.gridKinds = gridKinds;
     groups.gridWidths = gridWidths;
@@ -430,13 +447,14 @@ int ComponentForm::OpenModuleWindow(const QString &title, qint64 moduleId, const
 }
 
 namespace {
-template <typename Opener, typename... Args>
-int OpenIfPresent(const Opener &open, Args &&...args) {
+template <typename Opener, typename... Args> int OpenIfPresent(const Opener &open, Args &&...args) {
     return open ? open(std::forward<Args>(args)...) : 0;
 }
 } // namespace
 
-int ComponentForm::OpenComponentEditor() const { return OpenIfPresent(toolWindowOpeners().componentEditor); }
+int ComponentForm::OpenComponentEditor() const {
+    return OpenIfPresent(toolWindowOpeners().componentEditor);
+}
 
 int ComponentForm::OpenFileImport(const QString &target, const QString &filter) const {
     return OpenIfPresent(toolWindowOpeners().fileImport, target, filter);
@@ -447,11 +465,14 @@ int ComponentForm::OpenLoginWindow(const QString &title, const QByteArray &logo)
     return 0;
 }
 
-int ComponentForm::OpenDataImport(qint64 moduleId, const QString &nameField, const QString &pinyinField) const {
+int ComponentForm::OpenDataImport(qint64 moduleId, const QString &nameField,
+                                  const QString &pinyinField) const {
     return OpenIfPresent(toolWindowOpeners().dataImport, moduleId, nameField, pinyinField);
 }
 
-int ComponentForm::OpenPasswordWindow() const { return ::OpenPasswordWindow(0) ? 1 : 0; }
+int ComponentForm::OpenPasswordWindow() const {
+    return ::OpenPasswordWindow(0) ? 1 : 0;
+}
 
 int ComponentForm::OpenRightsWindow(qint64 accountId) const {
     ::OpenRightsWindow(int(accountId));
@@ -467,7 +488,9 @@ int ComponentForm::OpenDataManagementWindow(const QString &mode) const {
     return OpenIfPresent(toolWindowOpeners().dataManagement, mode);
 }
 
-int ComponentForm::OpenParameterWindow() const { return OpenIfPresent(toolWindowOpeners().parameter); }
+int ComponentForm::OpenParameterWindow() const {
+    return OpenIfPresent(toolWindowOpeners().parameter);
+}
 
 int ComponentForm::OpenOperationLog() const {
     OpenOperationLogWindow();
@@ -502,7 +525,9 @@ int ComponentForm::OpenBookkeeping(const BookkeepingArguments &arguments) const 
     return OpenIfPresent(toolWindowOpeners().bookkeeping, stored);
 }
 
-int ComponentForm::OpenFundChanges() const { return OpenIfPresent(toolWindowOpeners().fundChanges); }
+int ComponentForm::OpenFundChanges() const {
+    return OpenIfPresent(toolWindowOpeners().fundChanges);
+}
 
 int ComponentForm::OpenAbout(const QString &title) const {
     OpenAboutWindow(title);

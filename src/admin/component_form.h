@@ -23,22 +23,22 @@ class RecordSet;
 
 // One _Component row as the window uses it.
 struct ComponentRecord {
-    QString field;       // 对应数据库字段
-    QString dataType;    // 字段数据类型: 文本型, 长整型, 双精度, 日期型, 逻辑型, 密码型
-    QString label;       // 组件标签标题
-    QString remark;      // 备注说明
+    QString field;    // 对应数据库字段
+    QString dataType; // 字段数据类型: 文本型, 长整型, 双精度, 日期型, 逻辑型, 密码型
+    QString label;    // 组件标签标题
+    QString remark;   // 备注说明
     int labelWidth = 0;
     int controlWidth = 0;
-    QString dropdown;    // 下拉框参数
-    QString passedData;  // 传入数据
-    QString kind;        // 组件类型: 编辑框, 组合框, 日期框, 选择框, 单选框
+    QString dropdown;   // 下拉框参数
+    QString passedData; // 传入数据
+    QString kind;       // 组件类型: 编辑框, 组合框, 日期框, 选择框, 单选框
     bool required = false;
     bool shown = false;
-    bool inGrid = false;  // 报表显示
-    QString value;        // read by the saver, cleared by the reset
-    QWidget *control = nullptr;  // the input (edit, combo or date box); null for other kinds
-    QString gridKind;     // "1", "2", "3", or empty
-    int gridWidth = 0;    // 表列宽
+    bool inGrid = false;        // 报表显示
+    QString value;              // read by the saver, cleared by the reset
+    QWidget *control = nullptr; // the input (edit, combo or date box); null for other kinds
+    QString gridKind;           // "1", "2", "3", or empty
+    int gridWidth = 0;          // 表列宽
     bool nameMark = false;
     bool pinyinMark = false;
 };
@@ -48,7 +48,7 @@ struct ComponentControls {
     QPointer<QLineEdit> edit;
     QPointer<QComboBox> combo;
     QPointer<QDateEdit> date;
-    QPointer<QLabel> picture;  // the help icon; its tool tip is the balloon text
+    QPointer<QLabel> picture; // the help icon; its tool tip is the balloon text
     QPointer<QToolButton> rowButton;
 };
 
@@ -60,7 +60,7 @@ void SetInputMode(QLineEdit *box, int mode);
 QString FullDateText(const QDate &date);
 
 class ComponentForm {
-public:
+  public:
     // Builds one input row per shown component of the open record set, from (10, 3) down in
     // steps of 22 pixels, on the panel. Combo lists written as SQL[...] run on listSet when it
     // is given. The record set is closed afterwards.
@@ -71,11 +71,12 @@ public:
     // the component's data type; a value that does not convert is refused. On false the message
     // says why and the inputs keep their values.
     bool SaveModuleRow(DbConnection &connection, std::vector<ComponentRecord> &records,
-                       const std::vector<ComponentControls> &controls, const QString &table,
-                       qint64 rowId, QString &message) const;
+                       const std::vector<ComponentControls> &controls, const QString &table, qint64 rowId,
+                       QString &message) const;
 
     // Empties the edit boxes, selects item 0 of the combo boxes, sets the date boxes to today.
-    int ResetControls(std::vector<ComponentRecord> &records, const std::vector<ComponentControls> &controls) const;
+    int ResetControls(std::vector<ComponentRecord> &records,
+                      const std::vector<ComponentControls> &controls) const;
 
     // Enter in the input that holds the focus: moves to the next component's input, filling a
     // pinyin field from the text before it.

@@ -15,12 +15,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// UniqueStampedName reserves its name with an empty file; one the user did not keep goes again.
+// UniqueStampedName reserves its name with an empty file. The name is only proposed, so the
+// file goes again: the save dialog would otherwise ask to replace it, and a cancelled export
+// would leave it behind.
 void DropReservation(const QString &path) {
     if (!path.isEmpty() && QFileInfo(path).isFile() && QFileInfo(path).size() == 0) QFile::remove(path);
 }
 
-}  // namespace
+} // namespace
 
 ExportWindow::ExportWindow(const GridControl &grid, const QString &proposedPath, QWidget *parent)
     : FormWindow(parent), grid_(grid) {
@@ -56,14 +58,13 @@ void ExportWindow::onExport() {
     const QString folder = ProgramPath(u"data/报表"_s);
     QDir().mkpath(folder);
     const QString name = UniqueStampedName(folder, u"xlsx"_s);
-    const QString reserved = name.isEmpty() ? QString() : folder + u'/' + name;
+    const QString proposed = name.isEmpty() ? QString() : folder + u'/' + name;
+    DropReservation(proposed);
     FileDialogRequest request;
     request.save = true;
-    request.directory = reserved.isEmpty() ? folder : reserved;
+    request.directory = proposed.isEmpty() ? folder : proposed;
     request.filter = u"XLSX文件（*.xlsx） (*.xlsx)"_s;
     const QString file = host().fileDialog(request);
-    if (file.isEmpty() || QFileInfo(file).absoluteFilePath() != QFileInfo(reserved).absoluteFilePath())
-        DropReservation(reserved);
     if (file.isEmpty()) return;
 
     ExcelFile excel;
@@ -71,7 +72,6 @@ void ExportWindow::onExport() {
     // The names go in as they are: a header may hold blanks, "," or "|".
     if (!excel.CreateSheet(u"Sheet1$"_s, headers) || !excel.ReadSheet(u"Sheet1$"_s, 0)) {
         excel.Close();
-        DropReservation(file);
         return;
     }
     const int rows = grid_.RowCount();
@@ -81,7 +81,8 @@ void ExportWindow::onExport() {
     for (int row = 1; row < rows; ++row) {
         excel.AddRow();
         // The cells as the grid shows them ("12.50" in a two-decimal column).
-        for (size_t k = 0; k < columns.size(); ++k) excel.WriteCell(int(k), grid_.DisplayText(row, columns[k]));
+        for (size_t k = 0; k < columns.size(); ++k)
+            excel.WriteCell(int(k), grid_.DisplayText(row, columns[k]));
         excel.Update();
         if (row % 1000 == 0 || row + 1 == rows) {
             ui_.进度条1->setValue(row);
@@ -90,16 +91,15 @@ void ExportWindow::onExport() {
     }
     const bool written = excel.Close();
     ui_.进度条1->hide();
-    if (!written) {
-        DropReservation(file);
-        return;
-    }
+    if (!written) return;
     MessageBox(u"导出成功！"_s, u"提示"_s, MessageIcon::Information);
     host().openUrl(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString());
     accept();
 }
 
-QString ProposedExportPath() { return ProgramPath(u"data/报表/"_s + TimeStampText(true) + u".xlsx"_s); }
+QString ProposedExportPath() {
+    return ProgramPath(u"data/报表/"_s + TimeStampText(true) + u".xlsx"_s);
+}
 
 int ExportGridToExcelFile(GridControl *grid, const QString &proposedPath) {
     if (!grid) return QDialog::Rejected;

@@ -9,14 +9,14 @@ class GridControl;
 
 class ExportWindow : public FormWindow {
     Q_OBJECT
-public:
+  public:
     // The grid stays the caller's; proposedPath is shown in 编辑框_路径.
     ExportWindow(const GridControl &grid, const QString &proposedPath, QWidget *parent = nullptr);
     Ui::ExportWindow &ui() { return ui_; }
 
-    void onExport();  // 按钮
+    void onExport(); // 按钮
 
-private:
+  private:
     Ui::ExportWindow ui_;
     const GridControl &grid_;
 };

@@ -5,12 +5,12 @@
 #include <QString>
 
 struct IdCardFields {
-    QString name;       // 姓名
-    QString gender;     // 性别
-    QString ethnic;     // 民族
-    QString birthday;   // 出生日期, as the service writes it
-    QString address;    // 住址
-    QString idNumber;   // 身份证号
+    QString name;     // 姓名
+    QString gender;   // 性别
+    QString ethnic;   // 民族
+    QString birthday; // 出生日期, as the service writes it
+    QString address;  // 住址
+    QString idNumber; // 身份证号
 };
 
 // The copy handed over by the ID-card window's 保存数据.

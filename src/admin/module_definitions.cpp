@@ -91,7 +91,8 @@ QString QtFileFilter(const QString &dialogFilter) {
     QStringList filters;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QStringList patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts);
-        for (QString &pattern : patterns) pattern = pattern.trimmed();
+        for (QString &pattern : patterns)
+            pattern = pattern.trimmed();
         filters << parts[i].trimmed() + u" ("_s + patterns.join(u' ') + u')';
     }
     // A lone pattern without a description ("*.txt") is still a filter.
@@ -106,4 +107,6 @@ QuickSearch ParseQuickSearch(const QString &text) {
     return {text.left(bar).trimmed(), text.mid(bar + 1).trimmed()};
 }
 
-int ComputedColumnWidth(const QString &field) { return GbkByteLength(field) * 13; }
+int ComputedColumnWidth(const QString &field) {
+    return GbkByteLength(field) * 13;
+}

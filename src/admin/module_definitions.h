@@ -16,22 +16,22 @@ class QWidget;
 using ModuleCustomWindow = std::function<void(QWidget *moduleWindow, qint64 rowId)>;
 
 struct ModuleCustomButton {
-    QString caption;  // empty: the button stays hidden
+    QString caption; // empty: the button stays hidden
     ModuleCustomWindow window;
 };
 
 struct ModuleWindowParameters {
-    QString title;       // caption, title strip, prefix of the log texts
-    QString moduleId;    // _Module.编号 as text
-    QString gridKinds;   // comma lists without the leading 编号 column;
-    QString gridWidths;  // empty widths: both lists are computed from the component rows
-    bool returnFlag = false;  // the window is a picker
+    QString title;           // caption, title strip, prefix of the log texts
+    QString moduleId;        // _Module.编号 as text
+    QString gridKinds;       // comma lists without the leading 编号 column;
+    QString gridWidths;      // empty widths: both lists are computed from the component rows
+    bool returnFlag = false; // the window is a picker
     QPointer<QLineEdit> returnTarget;
     int returnColumn = 0;
     QString customCaption;
     ModuleCustomWindow customWindow;
-    bool scanFlag = false;  // shows 按钮_扫描
-    std::array<ModuleCustomButton, 4> customButtons;  // 按钮_自定义按钮1 to 4
+    bool scanFlag = false;                           // shows 按钮_扫描
+    std::array<ModuleCustomButton, 4> customButtons; // 按钮_自定义按钮1 to 4
     QString initialValue;
     QString initialField;
     QString nameField;
@@ -73,7 +73,7 @@ struct NestedModuleWindowParameters {
     QString gridKinds;
     QString gridWidths;
     bool scanFlag = false;
-    bool returnFlag = false;  // set when either target is given
+    bool returnFlag = false; // set when either target is given
     NestedReturnTarget target1;
     NestedReturnTarget target2;
 };
@@ -91,19 +91,20 @@ struct NestedModuleWindowGroups {
 };
 
 // Fills the nested record and opens the nested module window (when one is registered).
-int OpenNestedModuleWindow(const QString &title, qint64 moduleId, const NestedModuleWindowGroups &groups = {});
+int OpenNestedModuleWindow(const QString &title, qint64 moduleId,
+                           const NestedModuleWindowGroups &groups = {});
 
 // 传入数据 of a component, fields separated by "|||".
 struct RowButtonParameter {
     enum class Kind { None, File, Window, Other };
     Kind kind = Kind::None;
-    bool hasButton = false;   // the text holds "|||": read-only box and a "~" button
-    bool attachment = false;  // the text holds "附件": the saved file is copied into data/附件
-    QString filter;           // 文件: the file dialog's filter, "图片|*.jpg;*.png"
-    QString title;            // 窗口: the nested window's caption
+    bool hasButton = false;  // the text holds "|||": read-only box and a "~" button
+    bool attachment = false; // the text holds "附件": the saved file is copied into data/附件
+    QString filter;          // 文件: the file dialog's filter, "图片|*.jpg;*.png"
+    QString title;           // 窗口: the nested window's caption
     qint64 moduleId = 0;
-    int component1 = 0;  // 1-based component numbers of the calling window
-    int column1 = 0;     // 0-based grid columns of the nested window
+    int component1 = 0; // 1-based component numbers of the calling window
+    int column1 = 0;    // 0-based grid columns of the nested window
     int component2 = 0;
     int column2 = 0;
 };

@@ -19,7 +19,8 @@ ModuleCustomWindow FormulaWindow(std::function<int(qint64)> ToolWindowOpeners::*
 
 QString Repeated(const QString &item, int count) {
     QStringList items;
-    for (int i = 0; i < count; ++i) items << item;
+    for (int i = 0; i < count; ++i)
+        items << item;
     return items.join(u',');
 }
 

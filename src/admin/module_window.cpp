@@ -27,7 +27,9 @@ constexpr int FunctionStripWidth = 528;
 
 const QString Prompt = u"提示"_s;
 
-QString Joined(const QStringList &items) { return items.join(u','); }
+QString Joined(const QStringList &items) {
+    return items.join(u',');
+}
 
 } // namespace
 
@@ -72,7 +74,7 @@ ModuleWindow::ModuleWindow(const ModuleWindowParameters &parameters, QWidget *pa
     fillGrid(allRowsSql());
 
     const std::array<QPushButton *, 4> numbered = {ui_.按钮_自定义按钮1, ui_.按钮_自定义按钮2,
-                                                    ui_.按钮_自定义按钮3, ui_.按钮_自定义按钮4};
+                                                   ui_.按钮_自定义按钮3, ui_.按钮_自定义按钮4};
     if (!parameters_.customCaption.isEmpty()) {
         ui_.按钮_自定义按钮->setText(parameters_.customCaption);
         ui_.按钮_自定义按钮->show();
@@ -128,7 +130,8 @@ void ModuleWindow::buildLists() {
         const bool secret = r.dataType == u"密码型"_s;
         // A stored password (hash or old clear text) never reaches the grid, an export or a print.
         fields << (secret ? u"'' as "_s + r.field : r.field);
-        const int width = r.inGrid && !secret ? (r.gridWidth ? r.gridWidth : ComputedColumnWidth(r.field)) : 0;
+        const int width =
+            r.inGrid && !secret ? (r.gridWidth ? r.gridWidth : ComputedColumnWidth(r.field)) : 0;
         widths << QString::number(width);
         kinds << (r.field == u"编号"_s ? u"1"_s : r.gridKind);
         if (r.inGrid && !secret) ui_.组合框_查询项目->addItem(r.field, int(i));
@@ -189,14 +192,15 @@ void ModuleWindow::connectSignals() {
                                static_cast<QWidget *>(c.date.data())}) {
             if (!input) continue;
             input->installEventFilter(this);
-            for (QWidget *inner : input->findChildren<QWidget *>()) inner->installEventFilter(this);
+            for (QWidget *inner : input->findChildren<QWidget *>())
+                inner->installEventFilter(this);
         }
     }
 }
 
 QString ModuleWindow::allRowsSql() const {
-    return u"select 编号"_s + (fieldList_.isEmpty() ? QString() : u","_s + fieldList_) + u" from "_s + table_
-           + u" order by 编号"_s;
+    return u"select 编号"_s + (fieldList_.isEmpty() ? QString() : u","_s + fieldList_) + u" from "_s +
+           table_ + u" order by 编号"_s;
 }
 
 void ModuleWindow::fillGrid(const QString &sql, bool totals) {
@@ -204,7 +208,9 @@ void ModuleWindow::fillGrid(const QString &sql, bool totals) {
                     totals ? u"2,5,合计"_s : QString());
 }
 
-QString ModuleWindow::rightName(const QString &operation) const { return rightPrefix_ + u'_' + operation; }
+QString ModuleWindow::rightName(const QString &operation) const {
+    return rightPrefix_ + u'_' + operation;
+}
 
 bool ModuleWindow::selectedRow(int &row, qint64 &id) const {
     int selected = 0;
@@ -230,7 +236,7 @@ void ModuleWindow::resizeEvent(QResizeEvent *event) {
     ui_.高级表格_->setGeometry(left, gridTop, w - PanelWidth - 18, h - 150);
     const QRect grid = ui_.高级表格_->geometry();
     ui_.画板_功能->setGeometry(grid.left() + grid.width() - FunctionStripWidth, ui_.画板_查打->y(),
-                              FunctionStripWidth, ui_.画板_功能->height());
+                               FunctionStripWidth, ui_.画板_功能->height());
     // The query strip stays clickable where the function strip's empty left part lies over it.
     ui_.画板_查打->raise();
     ui_.进度条1->move((w - ui_.进度条1->width()) / 2, (h - ui_.进度条1->height()) / 2);
@@ -280,7 +286,7 @@ void ModuleWindow::onConfirm() {
     } else {
         if (!CheckRight(rightName(u"修改"_s))) return;
         int row = 0;
-        if (!selectedRow(row, rowId)) rowId = 0;  // nothing selected: the inputs become a new row
+        if (!selectedRow(row, rowId)) rowId = 0; // nothing selected: the inputs become a new row
     }
     QString message;
     if (!form_.SaveModuleRow(conn1_, records_, controls_, table_, rowId, message)) {
@@ -300,8 +306,8 @@ void ModuleWindow::deleteSelectedRow() {
         MessageBox(u"请在表格选取要删除的数据！"_s, Prompt, MessageIcon::Error);
         return;
     }
-    if (MessageBox(u"确定要删除该条数据吗？"_s, Prompt, MessageIcon::Question, MessageButtons::YesNo)
-        != MessageAnswer::Yes)
+    if (MessageBox(u"确定要删除该条数据吗？"_s, Prompt, MessageIcon::Question, MessageButtons::YesNo) !=
+        MessageAnswer::Yes)
         return;
     if (!conn1_.Execute(u"delete from "_s + table_ + u" where 编号=?"_s, {id})) {
         MessageBox(u"数据删除失败！"_s, Prompt, MessageIcon::Error);
@@ -338,9 +344,9 @@ void ModuleWindow::computeKeywordQuery() {
         kind = 2;
         keyword->setEnabled(op != u"包含"_s);
     }
-    currentQuery_ = u"select 编号,"_s + fieldList_ + u" from "_s + table_ + u" where"_s
-                    + BuildQueryCondition(QString(), r.field, op, keyword->text(), kind, conn1_.dialect())
-                    + u" order by 编号"_s;
+    currentQuery_ = u"select 编号,"_s + fieldList_ + u" from "_s + table_ + u" where"_s +
+                    BuildQueryCondition(QString(), r.field, op, keyword->text(), kind, conn1_.dialect()) +
+                    u" order by 编号"_s;
 }
 
 void ModuleWindow::onQuery() {
@@ -370,8 +376,8 @@ void ModuleWindow::onQuickSearch(int index) {
         fillGrid(allRowsSql());
         return;
     }
-    fillGrid(u"select 编号,"_s + fieldList_ + u" from "_s + table_ + u" where "_s + quick_.field + u"="_s
-             + SqlDialect::quote(item) + u" order by 编号"_s);
+    fillGrid(u"select 编号,"_s + fieldList_ + u" from "_s + table_ + u" where "_s + quick_.field + u"="_s +
+             SqlDialect::quote(item) + u" order by 编号"_s);
 }
 
 void ModuleWindow::onExport() {
@@ -395,7 +401,8 @@ void ModuleWindow::onPrint() {
 
 void ModuleWindow::onCustomButton(int which) {
     const bool main = which < 0;
-    const QString caption = main ? parameters_.customCaption : parameters_.customButtons[std::size_t(which)].caption;
+    const QString caption =
+        main ? parameters_.customCaption : parameters_.customButtons[std::size_t(which)].caption;
     if (caption.isEmpty() || !CheckRight(rightName(caption))) return;
     // The windows these open read the row from SelectedGridRow.
     SelectedGridRow &selected = selectedGridRow();
@@ -432,8 +439,9 @@ void ModuleWindow::onRowButton(int component) {
     } else if (p.kind == RowButtonParameter::Kind::Window) {
         // Component numbers count this window's inputs from 1.
         const auto editOf = [this](int number) -> QLineEdit * {
-            return number >= 1 && std::size_t(number) <= controls_.size() ? controls_[std::size_t(number) - 1].edit.data()
-                                                                          : nullptr;
+            return number >= 1 && std::size_t(number) <= controls_.size()
+                       ? controls_[std::size_t(number) - 1].edit.data()
+                       : nullptr;
         };
         NestedModuleWindowGroups groups;
         groups.target1 = editOf(p.component1);
@@ -444,7 +452,9 @@ void ModuleWindow::onRowButton(int component) {
     }
 }
 
-void ModuleWindow::onScan() { form_.OpenIdCardWindow(this, ui_.编辑框_姓名1); }
+void ModuleWindow::onScan() {
+    form_.OpenIdCardWindow(this, ui_.编辑框_姓名1);
+}
 
 void ModuleWindow::onIdCardName(const QString &) {
     ResetModuleEditor();
@@ -453,8 +463,10 @@ void ModuleWindow::onIdCardName(const QString &) {
         const QString &field = records_[i].field;
         const ComponentControls &c = controls_[i];
         const auto put = [&](const QString &text) {
-            if (c.combo) SelectComboItemByText(text, *c.combo);
-            else if (c.edit) c.edit->setText(text);
+            if (c.combo)
+                SelectComboItemByText(text, *c.combo);
+            else if (c.edit)
+                c.edit->setText(text);
         };
         // A pinyin column takes the name's initials, not the name itself.
         if (field.contains(u"姓名"_s) && field.contains(u"简拼"_s)) {

@@ -14,7 +14,7 @@
 
 class ModuleWindow : public FormWindow {
     Q_OBJECT
-public:
+  public:
     // Takes its own copy of the parameters (by default the program-wide record).
     explicit ModuleWindow(const ModuleWindowParameters &parameters = moduleWindowParameters(),
                           QWidget *parent = nullptr);
@@ -33,11 +33,11 @@ public:
     // Empties the inputs and returns to 添加.
     void ResetModuleEditor();
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-private:
+  private:
     void buildLists();
     void placeOperationGroup();
     void connectSignals();
@@ -51,7 +51,7 @@ private:
     void onExport();
     void onImport();
     void onPrint();
-    void onCustomButton(int which);  // -1: 按钮_自定义按钮, 0 to 3: 按钮_自定义按钮1 to 4
+    void onCustomButton(int which); // -1: 按钮_自定义按钮, 0 to 3: 按钮_自定义按钮1 to 4
     void onPick();
     void onRowButton(int component);
     void onScan();
@@ -64,9 +64,9 @@ private:
 
     Ui::ModuleWindow ui_;
     ModuleWindowParameters parameters_;
-    DbConnection conn_;   // the module definitions: always the local file
+    DbConnection conn_; // the module definitions: always the local file
     RecordSet rs_;
-    DbConnection conn1_;  // the module's data: the configured database
+    DbConnection conn1_; // the module's data: the configured database
     RecordSet rs1_;
     ComponentForm form_;
     std::vector<ComponentRecord> records_;

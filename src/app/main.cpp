@@ -2,6 +2,8 @@
 #include "core/login_window.h"
 #include "core/startup.h"
 #include "platform/gui_host.h"
+#include "trade/counter_menu.h"
+#include "trade/stock_in_menu.h"
 
 #include <QApplication>
 
@@ -11,5 +13,7 @@ int main(int argc, char **argv) {
     setHost(&gui);
     SetLoginWindowOpener(RunLoginWindow);
     RegisterModuleMenuItems();
+    RegisterStockInMenuItems();
+    RegisterCounterMenuItems();
     return ProgramEntry();
 }

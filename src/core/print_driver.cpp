@@ -52,9 +52,10 @@ bool AddVariable(const QString &name, const QString &value) {
 }
 
 bool AddDataSet(int16_t number, const QString &sql, const QString &alias) {
-    OwnedVariant sqlValue(MakeText(sql)), aliasValue(MakeText(alias)), key(MakeText({})), masterKey(MakeText({}));
-    std::vector<VARIANT> arguments = {MakeI2(number), sqlValue.value, aliasValue.value, MakeI2(0), key.value,
-                                      masterKey.value};
+    OwnedVariant sqlValue(MakeText(sql)), aliasValue(MakeText(alias)), key(MakeText({})),
+        masterKey(MakeText({}));
+    std::vector<VARIANT> arguments = {MakeI2(number), sqlValue.value, aliasValue.value,
+                                      MakeI2(0),      key.value,      masterKey.value};
     if (ReportBridge().Call(QStringLiteral("添加动态数据"), arguments)) return true;
     AbandonPrint();
     return false;
@@ -87,19 +88,24 @@ QString CountRows(RecordSet &records, const QString &sql, qint64 id) {
     return ToText(count);
 }
 
-}  // namespace
+} // namespace
 
-std::u16string ToWideText(const QString &text) { return text.toStdU16String(); }
+std::u16string ToWideText(const QString &text) {
+    return text.toStdU16String();
+}
 
-void *CreateObjectFromDll(const QString &libraryPath, const QString &clsidText, const IID *iid, IUnknown **object) {
+void *CreateObjectFromDll(const QString &libraryPath, const QString &clsidText, const IID *iid,
+                          IUnknown **object) {
     *object = nullptr;
     // Objects of the library may hold Qt types; it is never unloaded once it served one.
-    void *module = ::dlopen(QFile::encodeName(libraryPath).constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    void *module =
+        ::dlopen(QFile::encodeName(libraryPath).constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!module) {
         qWarning().noquote() << "Cannot load" << libraryPath << ::dlerror();
         return nullptr;
     }
-    const auto getClassObject = reinterpret_cast<DllGetClassObjectFunction>(::dlsym(module, "DllGetClassObject"));
+    const auto getClassObject =
+        reinterpret_cast<DllGetClassObjectFunction>(::dlsym(module, "DllGetClassObject"));
     CLSID clsid;
     IClassFactory *factory = nullptr;
     if (!getClassObject || CLSIDFromString(ToWideText(clsidText).c_str(), &clsid) != S_OK ||
@@ -123,7 +129,9 @@ ComObject &ReportBridge() {
     return bridge;
 }
 
-QString ReportBridgePath() { return ProgramPath(QStringLiteral("data/Fr/Ormalink.fr3")); }
+QString ReportBridgePath() {
+    return ProgramPath(QStringLiteral("data/Fr/Ormalink.fr3"));
+}
 
 int OpenReportBridge() {
     ReportBridge().Release();
@@ -153,7 +161,8 @@ int OpenReportBridge() {
 
     int32_t switches[9] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
     std::vector<VARIANT> arguments;
-    for (int32_t &s : switches) arguments.push_back(RefI4(&s));
+    for (int32_t &s : switches)
+        arguments.push_back(RefI4(&s));
     if (!ReportBridge().Call(QStringLiteral("打印头"), arguments)) {
         AbandonPrint();
         return 0;
@@ -174,7 +183,8 @@ void PrintVoucher(const QString &visitId, const QString &patientName, const QStr
         !AddVariable(QStringLiteral("门诊ID"), idText) || !AddVariable(QStringLiteral("收费金额"), amount) ||
         !AddVariable(QStringLiteral("患者姓名"), patientName) ||
         !AddVariable(QStringLiteral("收银工号"), ToText(app.accountId)) ||
-        !AddVariable(QStringLiteral("地址"), app.clinicAddress) || !AddVariable(QStringLiteral("联系电话"), app.clinicPhone))
+        !AddVariable(QStringLiteral("地址"), app.clinicAddress) ||
+        !AddVariable(QStringLiteral("联系电话"), app.clinicPhone))
         return;
 
     // The file name picks the data: the folder part may be spelt in more than one way.
@@ -183,39 +193,52 @@ void PrintVoucher(const QString &visitId, const QString &patientName, const QStr
         const QString lines = CountRows(
             records, QStringLiteral("select count(*) from YD_Zdypmx where 对应ID=? and 类别='药品零售'"), id);
         if (!AddVariable(QStringLiteral("MyTitle"), lines) ||
-            !AddDataSet(1,
-                        QStringLiteral("select a.编号,b.药品名称,a.拆包,a.数量,a.单价,(a.数量*a.单价) as 小计,a.用法用量,"
-                                       "b.产地,a.药品ID,b.售价,b.单位,b.拆包单位,b.拆包单价,b.规格 from YD_Zdypmx a,YD_Yp b "
-                                       "where a.对应ID=") +
-                            idText + QStringLiteral(" and a.类别='药品零售'  and b.编号=a.药品ID  order by a.编号"),
-                        QStringLiteral("药品")))
+            !AddDataSet(
+                1,
+                QStringLiteral(
+                    "select a.编号,b.药品名称,a.拆包,a.数量,a.单价,(a.数量*a.单价) as 小计,a.用法用量,"
+                    "b.产地,a.药品ID,b.售价,b.单位,b.拆包单位,b.拆包单价,b.规格 from YD_Zdypmx a,YD_Yp b "
+                    "where a.对应ID=") +
+                    idText + QStringLiteral(" and a.类别='药品零售'  and b.编号=a.药品ID  order by a.编号"),
+                QStringLiteral("药品")))
             return;
     } else if (name == u"POS服务收费小票.fr3") {
-        const QString lines = CountRows(records, QStringLiteral("select count(*) from YD_Zdfwmx where 对应ID=?"), id);
+        const QString lines =
+            CountRows(records, QStringLiteral("select count(*) from YD_Zdfwmx where 对应ID=?"), id);
         if (!AddVariable(QStringLiteral("MyTitle"), lines) ||
-            !AddDataSet(1, QStringLiteral("select * from YD_Zdfwmx where 对应ID=") + idText + QStringLiteral("   order by 编号"),
+            !AddDataSet(1,
+                        QStringLiteral("select * from YD_Zdfwmx where 对应ID=") + idText +
+                            QStringLiteral("   order by 编号"),
                         QStringLiteral("服务")))
             return;
     } else if (name == u"发票.fr3") {
-        const QString lines = CountRows(records, QStringLiteral("select count(*) from YD_Zdypmx where 对应ID=?"), id);
+        const QString lines =
+            CountRows(records, QStringLiteral("select count(*) from YD_Zdypmx where 对应ID=?"), id);
         // 小计 is what the line was charged: dose × times × price, as the prescribing window
         // totals it (数量 × 单价 overstates split-package lines and multi-dose prescriptions);
         // 数量单位 is the unit 数量 counts in (the split unit of a split package).
         if (!AddVariable(QStringLiteral("MyTitle"), lines) ||
-            !AddDataSet(1,
-                        QStringLiteral("select a.编号,b.姓名,a.就诊时间,a.诊断名称,a.处方类别,a.药品金额,a.服务金额,a.收费合计,"
-                                       "a.补偿金额,a.医师,a.收费,a.司药,a.科室,a.医嘱,a.收费标记,a.取药标记,a.症状,b.性别,b.年龄,"
-                                       "b.出生日期,b.联系方式,b.医疗证号,b.身份证号,b.住址,b.婚姻状况,b.民族,b.职业,b.文化,b.卡号,"
-                                       "b.既往史 from YD_Zd a,YD_Hz b where a.编号=") +
-                            idText + QStringLiteral(" and b.编号=a.患者ID "),
-                        QStringLiteral("门诊信息")) ||
-            !AddDataSet(2,
-                        QStringLiteral("select a.编号,b.药品名称,a.拆包,a.数量,a.单价,(a.剂量*a.次数*a.单价) as 小计,a.用法用量,"
-                                       "b.产地,a.药品ID,b.售价,b.单位,b.拆包单位,b.拆包单价,b.规格,b.拆包量,a.单位 as 数量单位 from "
-                                       "YD_Zdypmx a,"
-                                       "YD_Yp b where a.对应ID=") +
-                            idText + QStringLiteral(" and  b.编号=a.药品ID  order by a.编号"),
-                        QStringLiteral("药品")))
+            !AddDataSet(
+                1,
+                QStringLiteral(
+                    "select a.编号,b.姓名,a.就诊时间,a.诊断名称,a.处方类别,a.药品金额,a.服务金额,a.收费合计,"
+                    "a.补偿金额,a.医师,a.收费,a.司药,a.科室,a.医嘱,a.收费标记,a.取药标记,a.症状,b.性别,b."
+                    "年龄,"
+                    "b.出生日期,b.联系方式,b.医疗证号,b.身份证号,b.住址,b.婚姻状况,b.民族,b.职业,b.文化,b."
+                    "卡号,"
+                    "b.既往史 from YD_Zd a,YD_Hz b where a.编号=") +
+                    idText + QStringLiteral(" and b.编号=a.患者ID "),
+                QStringLiteral("门诊信息")) ||
+            !AddDataSet(
+                2,
+                QStringLiteral(
+                    "select a.编号,b.药品名称,a.拆包,a.数量,a.单价,(a.剂量*a.次数*a.单价) as 小计,a.用法用量,"
+                    "b.产地,a.药品ID,b.售价,b.单位,b.拆包单位,b.拆包单价,b.规格,b.拆包量,a.单位 as 数量单位 "
+                    "from "
+                    "YD_Zdypmx a,"
+                    "YD_Yp b where a.对应ID=") +
+                    idText + QStringLiteral(" and  b.编号=a.药品ID  order by a.编号"),
+                QStringLiteral("药品")))
             return;
     }
     PrintTail(templatePath, printMode);
@@ -229,8 +252,11 @@ void PrintPurchaseVoucher(const QString &purchaseId, const QString &amount, cons
     const QString idText = ToText(id);
     if (!AddVariable(QStringLiteral("单位名称"), appSettings().clinicName) ||
         !AddVariable(QStringLiteral("大写"), ChineseNumerals(ToNumber(amount))) ||
-        !AddDataSet(1, QStringLiteral("select * from YD_Jhrk where  编号=") + idText, QStringLiteral("购进记录")) ||
-        !AddDataSet(2, QStringLiteral("select * from YD_Spkc where  对应ID=") + idText + QStringLiteral(" order by 编号"),
+        !AddDataSet(1, QStringLiteral("select * from YD_Jhrk where  编号=") + idText,
+                    QStringLiteral("购进记录")) ||
+        !AddDataSet(2,
+                    QStringLiteral("select * from YD_Spkc where  对应ID=") + idText +
+                        QStringLiteral(" order by 编号"),
                     QStringLiteral("购进明细")))
         return;
     PrintTail(templatePath, printMode);

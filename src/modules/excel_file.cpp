@@ -34,11 +34,13 @@ bool CanWrite(const QString &file) {
     return probe.open();
 }
 
-}  // namespace
+} // namespace
 
 ExcelFile::ExcelFile() = default;
 
-ExcelFile::~ExcelFile() { Close(); }
+ExcelFile::~ExcelFile() {
+    Close();
+}
 
 void ExcelFile::reset() {
     mode_ = -1;
@@ -55,8 +57,7 @@ bool ExcelFile::Open(const QString &file, int mode, bool keepFile) {
     Close();
     file_ = file;
     if (mode == WriteMode) {
-        // A file that holds nothing (a name reserved for this export) is no file to replace.
-        if (!keepFile && QFileInfo(file).isFile() && QFileInfo(file).size() > 0)
+        if (!keepFile && QFileInfo(file).isFile())
             MessageBox(u"当前文件已存在是否替换:"_s + file, QString(), MessageIcon::None);
         if (!CanWrite(file)) {
             MessageBox(WriteFailureText(file), QString(), MessageIcon::None);
@@ -80,9 +81,9 @@ bool ExcelFile::Open(const QString &file, int mode, bool keepFile) {
     return true;
 }
 
-bool ExcelFile::ParseSheetSpec(const QString &specification, std::vector<ExcelColumn> *columns, QString *sheetName) {
+bool ExcelFile::ParseSheetSpec(const QString &layout, std::vector<ExcelColumn> *columns, QString *sheetName) {
     columns->clear();
-    QString text = specification;
+    QString text = layout;
     text.remove(u"\r\n"_s).remove(u' ');
     const qsizetype at = text.indexOf(u'@');
     if (at < 0) {
@@ -98,10 +99,10 @@ bool ExcelFile::ParseSheetSpec(const QString &specification, std::vector<ExcelCo
     return columns->size() > 1;
 }
 
-bool ExcelFile::CreateSheet(const QString &specification) {
+bool ExcelFile::CreateSheet(const QString &layout) {
     std::vector<ExcelColumn> columns;
     QString sheet;
-    ParseSheetSpec(specification, &columns, &sheet);  // one column is enough to make a sheet
+    ParseSheetSpec(layout, &columns, &sheet); // one column is enough to make a sheet
     QStringList names;
     for (ExcelColumn &column : columns) {
         column.width = 10;
@@ -152,7 +153,8 @@ bool ExcelFile::ReadHeader(const QString &sheet, QStringList *names) {
 bool ExcelFile::GetSheetNames(QStringList *names, const QString &nameToFind, const QString &) {
     ExcelReader reader;
     if (!reader.open(file_) || reader.sheetNames().isEmpty()) {
-        MessageBox(u"枚举表名失败，"_s + (reader.error().isEmpty() ? u"工作簿中没有工作表："_s + file_ : reader.error()),
+        MessageBox(u"枚举表名失败，"_s +
+                       (reader.error().isEmpty() ? u"工作簿中没有工作表："_s + file_ : reader.error()),
                    u"错误"_s, MessageIcon::Error);
         return false;
     }
@@ -181,7 +183,8 @@ void ExcelFile::Update() {
 
 int ExcelFile::columnIndex(const QString &column) const {
     bool number = !column.isEmpty();
-    for (QChar c : column) number = number && c >= u'0' && c <= u'9';
+    for (QChar c : column)
+        number = number && c >= u'0' && c <= u'9';
     if (number) return column.size() > 5 ? -1 : column.toInt();
     // A name is the header text of the first sheet row.
     return int(table_.paddedRow(0).indexOf(column));
@@ -205,7 +208,8 @@ bool ExcelFile::WriteCell(int column, const QString &value) {
         return false;
     }
     if (!pendingRow_ || column < 0 || column >= columnCount_) return false;
-    while (pendingRow_->size() <= column) pendingRow_->append(QString());
+    while (pendingRow_->size() <= column)
+        pendingRow_->append(QString());
     (*pendingRow_)[column] = value;
     return true;
 }
@@ -227,13 +231,17 @@ bool ExcelFile::Close() {
     return written || writeFailed(reason);
 }
 
-int ExcelFile::RowCount() const { return std::max(0, table_.rowCount() - 1); }
+int ExcelFile::RowCount() const {
+    return std::max(0, table_.rowCount() - 1);
+}
 
 void ExcelFile::MoveNext() {
     if (!AtEnd()) ++position_;
 }
 
-bool ExcelFile::AtEnd() const { return mode_ != ReadMode || position_ >= table_.rowCount(); }
+bool ExcelFile::AtEnd() const {
+    return mode_ != ReadMode || position_ >= table_.rowCount();
+}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -252,7 +260,7 @@ bool OpenSheet(ExcelReader &reader, const QString &file, const QString &sheet, i
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int OpenExcelWorkbook(const QString &file, QStringList *sheetNames, QString *error) {
     sheetNames->clear();
@@ -286,7 +294,8 @@ int ReadExcelSheet(const QString &file, const QString &sheet, QStringList *texts
         return 0;
     }
     if (!seenFirst) return 0;
-    while (first.size() < width) first.append(QString());
+    while (first.size() < width)
+        first.append(QString());
     *texts = first;
     return int(texts->size());
 }
@@ -318,7 +327,8 @@ bool ExportGridToExcel(const GridControl &grid, const QString &targetFile, QProg
     for (int row = 0; ok && row < rows; ++row) {
         cells.clear();
         // The cells as the grid shows them ("12.50" in a two-decimal column).
-        for (int column = 0; column < columns; ++column) cells.append(grid.DisplayText(row, column));
+        for (int column = 0; column < columns; ++column)
+            cells.append(grid.DisplayText(row, column));
         ok = writer.writeRow(cells);
         if (progress && (row % 1000 == 999 || row + 1 == rows)) {
             progress->setValue(row + 1);

@@ -16,29 +16,29 @@ class ExcelWriter;
 class GridControl;
 class QProgressBar;
 
-// One column of a sheet specification: "名称,10,255".
+// One column of a sheet layout text: "名称,10,255".
 struct ExcelColumn {
     QString name;
     int width = 0;
-    int length = 0;  // the third number: the text length of the column
+    int length = 0; // the third number: the text length of the column
 };
 
 class ExcelFile {
-public:
+  public:
     enum Mode { ReadMode = 0, WriteMode = 1 };
 
     ExcelFile();
-    ~ExcelFile();  // closes the file as Close does
+    ~ExcelFile(); // closes the file as Close does
     ExcelFile(const ExcelFile &) = delete;
     ExcelFile &operator=(const ExcelFile &) = delete;
 
-    // Write mode (1): asks nothing, but says when a file with content is about to be replaced
-    // (unless keepFile), and checks that the file can be written. Read mode (anything else):
+    // Write mode (1): says when an existing file is about to be replaced (unless keepFile; it
+    // is replaced in any case), and checks that the file can be written. Read mode (anything else):
     // the file must exist and be a readable workbook. False after a message.
     bool Open(const QString &file, int mode, bool keepFile = false);
     // "Sheet1$@编号,10,255|姓名,10,255|": the sheet and its header row. False when there is
     // no column or the file is not open for writing.
-    bool CreateSheet(const QString &specification);
+    bool CreateSheet(const QString &layout);
     // The same with the names given as they are, so a header may hold blanks, "," or "|".
     bool CreateSheet(const QString &sheetName, const QStringList &columnNames);
     // Read mode: loads the sheet ("Sheet1$" or "Sheet1"); kind 1 puts the first sheet row
@@ -78,9 +78,9 @@ public:
     // Removes "\r\n" and blanks, then splits "sheet@name,n,n|name,n,n|": items with fewer than
     // three parts are left out. True when more than one column was found; without "@" the
     // whole text is the sheet name and there is no column.
-    static bool ParseSheetSpec(const QString &specification, std::vector<ExcelColumn> *columns, QString *sheetName);
+    static bool ParseSheetSpec(const QString &layout, std::vector<ExcelColumn> *columns, QString *sheetName);
 
-private:
+  private:
     void reset();
     bool writeFailed(const QString &reason = {});
     void storePendingRow();

@@ -27,7 +27,7 @@ QString GroupText(int group) {
     return text;
 }
 
-}  // namespace
+} // namespace
 
 QString ChineseNumerals(double amount) {
     if (!std::isfinite(amount)) return {};
@@ -60,8 +60,10 @@ QString ChineseNumerals(double amount) {
             text += QString::fromUtf16(groupUnits[i]);
         }
         text += u'元';
-        if (jiao == 0 && fen == 0) text += u'整';
-        else if (jiao == 0 || yuan % 10 == 0) text += u'零';
+        if (jiao == 0 && fen == 0)
+            text += u'整';
+        else if (jiao == 0 || yuan % 10 == 0)
+            text += u'零';
     }
     if (jiao != 0) {
         text += digits[jiao];

@@ -17,7 +17,7 @@ struct Member {
     const char16_t *name;
     DISPID id;
     MemberKind kind;
-    uint32_t arguments;  // methods only
+    uint32_t arguments; // methods only
 };
 
 const std::array<Member, 10> members = {{
@@ -49,10 +49,14 @@ bool ConnectionValue(const QString &value, QString *out) {
         *out = value;
         return true;
     }
-    if (!value.contains(u'}')) *out = u'{' + value + u'}';
-    else if (!value.contains(u'"')) *out = u'"' + value + u'"';
-    else if (!value.contains(u'\'')) *out = u'\'' + value + u'\'';
-    else return false;
+    if (!value.contains(u'}'))
+        *out = u'{' + value + u'}';
+    else if (!value.contains(u'"'))
+        *out = u'"' + value + u'"';
+    else if (!value.contains(u'\''))
+        *out = u'\'' + value + u'\'';
+    else
+        return false;
     return true;
 }
 
@@ -74,15 +78,18 @@ const VARIANT &Argument(const DISPPARAMS *params, uint32_t index) {
     return params->rgvarg[params->cArgs - 1 - index];
 }
 
-}  // namespace
+} // namespace
 
-Orma::Orma() { ++ServerObjectCount(); }
+Orma::Orma() {
+    ++ServerObjectCount();
+}
 
 Orma::~Orma() {
     // A report left open (a data set failed, the caller gave up) must not keep record sets of a
     // connection that is about to close.
     CloseLibraryReport();
-    for (RecordDataObject *set : dataSets_) set->Release();
+    for (RecordDataObject *set : dataSets_)
+        set->Release();
     dataSets_.clear();
     connection_.reset();
     --ServerObjectCount();
@@ -99,7 +106,9 @@ HRESULT Orma::QueryInterface(const IID &iid, void **object) {
     return E_NOINTERFACE;
 }
 
-uint32_t Orma::AddRef() { return ++references_; }
+uint32_t Orma::AddRef() {
+    return ++references_;
+}
 
 uint32_t Orma::Release() {
     const uint32_t left = --references_;
@@ -109,7 +118,7 @@ uint32_t Orma::Release() {
 
 HRESULT Orma::GetTypeInfoCount(uint32_t *count) {
     if (!count) return E_POINTER;
-    *count = 0;  // no type library: callers bind by name
+    *count = 0; // no type library: callers bind by name
     return S_OK;
 }
 
@@ -126,12 +135,13 @@ HRESULT Orma::GetIDsOfNames(const IID &, const OLECHAR **names, uint32_t count, 
         if (wanted.compare(QString::fromUtf16(m.name), Qt::CaseInsensitive) == 0) found = m.id;
     dispids[0] = found;
     // No member takes named arguments.
-    for (uint32_t i = 1; i < count; ++i) dispids[i] = DISPID_UNKNOWN;
+    for (uint32_t i = 1; i < count; ++i)
+        dispids[i] = DISPID_UNKNOWN;
     return found == DISPID_UNKNOWN || count > 1 ? DISP_E_UNKNOWNNAME : S_OK;
 }
 
-HRESULT Orma::Invoke(DISPID member, const IID &iid, LCID, uint16_t flags, DISPPARAMS *params,
-                     VARIANT *result, EXCEPINFO *exception, uint32_t *argumentError) {
+HRESULT Orma::Invoke(DISPID member, const IID &iid, LCID, uint16_t flags, DISPPARAMS *params, VARIANT *result,
+                     EXCEPINFO *exception, uint32_t *argumentError) {
     if (!(iid == IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
     const Member *m = FindMember(member);
     if (!m) return DISP_E_MEMBERNOTFOUND;
@@ -174,9 +184,7 @@ HRESULT Orma::Invoke(DISPID member, const IID &iid, LCID, uint16_t flags, DISPPA
         hr = PrintTail(templatePath, int16_t(mode), printer, &reason);
         break;
     }
-    case orma_dispid::添加变量:
-        hr = AddVariable(Argument(params, 0), Argument(params, 1), &reason);
-        break;
+    case orma_dispid::添加变量: hr = AddVariable(Argument(params, 0), Argument(params, 1), &reason); break;
     case orma_dispid::添加动态数据: {
         int64_t number = 0, master = 0;
         QString sql, alias, key, masterKey;
@@ -201,7 +209,8 @@ HRESULT Orma::Invoke(DISPID member, const IID &iid, LCID, uint16_t flags, DISPPA
 HRESULT Orma::Property(DISPID member, uint16_t flags, DISPPARAMS *params, VARIANT *result,
                        uint32_t *argumentError) {
     QString *texts[] = {&host_, &database_, &user_, &password_, &accessPath_};
-    QString *textProperty = member == orma_dispid::数据库_类型 ? nullptr : texts[member - orma_dispid::数据库_IP];
+    QString *textProperty =
+        member == orma_dispid::数据库_类型 ? nullptr : texts[member - orma_dispid::数据库_IP];
     if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
         if (params->cArgs != 1) return DISP_E_BADPARAMCOUNT;
         const VARIANT &value = params->rgvarg[0];
@@ -237,12 +246,13 @@ QString Orma::SqlServerConnectionString() const {
 }
 
 QString Orma::AccessConnectionString() const {
-    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Jet OLEDB:Database Password=") + Quoted(password_) +
-           QStringLiteral(";Data Source=") + Quoted(accessPath_);
+    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Jet OLEDB:Database Password=") +
+           Quoted(password_) + QStringLiteral(";Data Source=") + Quoted(accessPath_);
 }
 
 HRESULT Orma::PrintHead(const int32_t switches[9], QString *reason) {
-    for (RecordDataObject *set : dataSets_) set->Release();
+    for (RecordDataObject *set : dataSets_)
+        set->Release();
     dataSets_.clear();
     connection_ = std::make_unique<DbConnection>();
     const QString connectionString = kind_ != 0 ? SqlServerConnectionString() : AccessConnectionString();

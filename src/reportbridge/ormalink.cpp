@@ -13,7 +13,7 @@ namespace {
 
 // One factory for the life of the library; its references do not keep anything alive.
 class OrmaFactory final : public IClassFactory {
-public:
+  public:
     HRESULT QueryInterface(const IID &iid, void **object) override {
         if (!object) return E_POINTER;
         if (iid == IID_IUnknown || iid == IID_IClassFactory) {
@@ -33,19 +33,21 @@ public:
         if (outer) return CLASS_E_NOAGGREGATION;
         auto *orma = new Orma;
         const HRESULT hr = orma->QueryInterface(iid, object);
-        orma->Release();  // the interface asked for holds the only reference, or none on failure
+        orma->Release(); // the interface asked for holds the only reference, or none on failure
         return hr;
     }
     HRESULT LockServer(int32_t lock) override {
-        if (lock) ++ServerLockCount();
-        else --ServerLockCount();
+        if (lock)
+            ++ServerLockCount();
+        else
+            --ServerLockCount();
         return S_OK;
     }
 };
 
 OrmaFactory factory;
 
-}  // namespace
+} // namespace
 
 ORMALINK_EXPORT HRESULT DllGetClassObject(const CLSID &clsid, const IID &iid, void **object) {
     if (!object) return E_POINTER;
@@ -60,5 +62,9 @@ ORMALINK_EXPORT HRESULT DllCanUnloadNow() {
 
 // There is no system registry of classes here: the program finds the class in this file by its
 // path, so registering records nothing and unregistering removes nothing.
-ORMALINK_EXPORT HRESULT DllRegisterServer() { return S_OK; }
-ORMALINK_EXPORT HRESULT DllUnregisterServer() { return S_OK; }
+ORMALINK_EXPORT HRESULT DllRegisterServer() {
+    return S_OK;
+}
+ORMALINK_EXPORT HRESULT DllUnregisterServer() {
+    return S_OK;
+}

@@ -8,7 +8,9 @@ RecordDataObject::RecordDataObject(std::unique_ptr<RecordSet> records) : records
     ++ServerObjectCount();
 }
 
-RecordDataObject::~RecordDataObject() { --ServerObjectCount(); }
+RecordDataObject::~RecordDataObject() {
+    --ServerObjectCount();
+}
 
 HRESULT RecordDataObject::QueryInterface(const IID &iid, void **object) {
     if (!object) return E_POINTER;
@@ -21,7 +23,9 @@ HRESULT RecordDataObject::QueryInterface(const IID &iid, void **object) {
     return E_NOINTERFACE;
 }
 
-uint32_t RecordDataObject::AddRef() { return ++references_; }
+uint32_t RecordDataObject::AddRef() {
+    return ++references_;
+}
 
 uint32_t RecordDataObject::Release() {
     const uint32_t left = --references_;
@@ -29,7 +33,9 @@ uint32_t RecordDataObject::Release() {
     return left;
 }
 
-int32_t RecordDataObject::FieldCount() { return records_->FieldCount(); }
+int32_t RecordDataObject::FieldCount() {
+    return records_->FieldCount();
+}
 
 HRESULT RecordDataObject::FieldName(int32_t field, BSTR *name) {
     if (!name) return E_POINTER;
@@ -38,7 +44,9 @@ HRESULT RecordDataObject::FieldName(int32_t field, BSTR *name) {
     return S_OK;
 }
 
-int32_t RecordDataObject::RecordCount() { return records_->RecordCount(); }
+int32_t RecordDataObject::RecordCount() {
+    return records_->RecordCount();
+}
 
 HRESULT RecordDataObject::Value(int32_t row, int32_t field, VARIANT *value) {
     if (!value) return E_POINTER;

@@ -8,7 +8,7 @@
 #include <memory>
 
 class RecordDataObject final : public com::IRecordData {
-public:
+  public:
     // Takes the open record set; the object starts with one reference.
     explicit RecordDataObject(std::unique_ptr<RecordSet> records);
 
@@ -21,7 +21,7 @@ public:
     int32_t RecordCount() override;
     com::HRESULT Value(int32_t row, int32_t field, com::VARIANT *value) override;
 
-private:
+  private:
     ~RecordDataObject();
     std::atomic<uint32_t> references_{1};
     std::unique_ptr<RecordSet> records_;

@@ -5,7 +5,9 @@
 #include <QFile>
 #include <dlfcn.h>
 
-QString ReportLibraryPath() { return ProgramPath(QStringLiteral("libOrmareport.so")); }
+QString ReportLibraryPath() {
+    return ProgramPath(QStringLiteral("libOrmareport.so"));
+}
 
 bool ReportLibrary::Load(const QString &path, QString *error) {
     *this = ReportLibrary{};

@@ -9,7 +9,8 @@
 struct ReportLibrary {
     using Create = int32_t (*)(int32_t);
     using ClearAll = int32_t (*)();
-    using Buttons = int32_t (*)(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t);
+    using Buttons = int32_t (*)(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                                int32_t);
     using AddVariable = int32_t (*)(com::VARIANT, com::VARIANT);
     using SetData = int32_t (*)(int16_t, com::IUnknown *, com::VARIANT, int16_t, com::VARIANT, com::VARIANT);
     using PrintReport = int32_t (*)(int16_t, int64_t, com::VARIANT, com::VARIANT);

@@ -29,7 +29,6 @@ using namespace com;
 namespace {
 
 struct Session {
-    bool created = false;
     std::array<int, 9> switches{1, 1, 1, 1, 1, 1, 1, 1, 1};
     ReportData data;
 };
@@ -41,7 +40,9 @@ Session &session() {
 
 const QString errorTitle = QStringLiteral("错误");
 
-void ShowError(const QString &text) { ReportMessage(text, errorTitle, MessageIcon::Error); }
+void ShowError(const QString &text) {
+    ReportMessage(text, errorTitle, MessageIcon::Error);
+}
 
 int32_t Preview(const ReportTemplate &report, const ReportData &data, PreparedReport prepared,
                 const std::array<int, 9> &switches, int64_t parentWindow) {
@@ -52,10 +53,12 @@ int32_t Preview(const ReportTemplate &report, const ReportData &data, PreparedRe
 }
 
 int32_t Print(const PreparedReport &prepared, const QString &printerName) {
-    const QPrinterInfo info = printerName.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(printerName);
+    const QPrinterInfo info =
+        printerName.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(printerName);
     if (info.isNull()) {
-        ShowError(printerName.isEmpty() ? QStringLiteral("没有可用的打印机，报表没有打印！")
-                                        : QStringLiteral("找不到打印机“%1”，报表没有打印！").arg(printerName));
+        ShowError(printerName.isEmpty()
+                      ? QStringLiteral("没有可用的打印机，报表没有打印！")
+                      : QStringLiteral("找不到打印机“%1”，报表没有打印！").arg(printerName));
         return 1;
     }
     QPrinter printer(info, QPrinter::HighResolution);
@@ -79,13 +82,12 @@ int32_t Edit(const QString &path, const ReportData &data, int64_t parentWindow) 
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 ORMAREPORT_EXPORT int32_t MCreate(int32_t) {
     Session &s = session();
     s.data.Clear();
     s.switches.fill(1);
-    s.created = true;
     return 0;
 }
 
@@ -94,8 +96,9 @@ ORMAREPORT_EXPORT int32_t MClearAll() {
     return 0;
 }
 
-ORMAREPORT_EXPORT int32_t MButtons(int32_t zoom, int32_t exportPdf, int32_t save, int32_t print, int32_t pageSetup,
-                                   int32_t quit, int32_t excel, int32_t exportButton, int32_t navigation) {
+ORMAREPORT_EXPORT int32_t MButtons(int32_t zoom, int32_t exportPdf, int32_t save, int32_t print,
+                                   int32_t pageSetup, int32_t quit, int32_t excel, int32_t exportButton,
+                                   int32_t navigation) {
     session().switches = {zoom, exportPdf, save, print, pageSetup, quit, excel, exportButton, navigation};
     return 0;
 }
@@ -107,20 +110,22 @@ ORMAREPORT_EXPORT int32_t MAddV(VARIANT name, VARIANT value) {
     return 0;
 }
 
-ORMAREPORT_EXPORT int32_t MSetData(int16_t number, IUnknown *records, VARIANT alias, int16_t master, VARIANT key,
-                                   VARIANT masterKey) {
+ORMAREPORT_EXPORT int32_t MSetData(int16_t number, IUnknown *records, VARIANT alias, int16_t master,
+                                   VARIANT key, VARIANT masterKey) {
     QString aliasText, keyText, masterKeyText;
     if (!records || !VariantToText(alias, &aliasText) || !VariantToText(key, &keyText) ||
         !VariantToText(masterKey, &masterKeyText) || aliasText.trimmed().isEmpty())
         return 1;
     IRecordData *data = nullptr;
     if (records->QueryInterface(IID_IRecordData, reinterpret_cast<void **>(&data)) != S_OK || !data) return 1;
-    session().data.SetDataSet(DataSet(number, aliasText.trimmed(), data, master, keyText.trimmed(), masterKeyText.trimmed()));
+    session().data.SetDataSet(
+        DataSet(number, aliasText.trimmed(), data, master, keyText.trimmed(), masterKeyText.trimmed()));
     data->Release();
     return 0;
 }
 
-ORMAREPORT_EXPORT int32_t MPrintReport(int16_t mode, int64_t parentWindow, VARIANT templatePath, VARIANT printer) {
+ORMAREPORT_EXPORT int32_t MPrintReport(int16_t mode, int64_t parentWindow, VARIANT templatePath,
+                                       VARIANT printer) {
     QString path, printerName;
     VariantToText(templatePath, &path);
     VariantToText(printer, &printerName);
@@ -148,8 +153,6 @@ ORMAREPORT_EXPORT int32_t MPrintReport(int16_t mode, int64_t parentWindow, VARIA
 }
 
 ORMAREPORT_EXPORT int32_t MClose() {
-    Session &s = session();
-    s.data.Clear();
-    s.created = false;
+    session().data.Clear();
     return 0;
 }

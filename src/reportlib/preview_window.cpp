@@ -21,18 +21,21 @@ namespace {
 void SetPrinterPage(QPrinter &printer, const PreparedReport &prepared) {
     if (prepared.pages.empty()) return;
     printer.setFullPage(true);
-    printer.setPageSize(QPageSize(prepared.pages.front().size, QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
+    printer.setPageSize(
+        QPageSize(prepared.pages.front().size, QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
     printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
-}  // namespace
+} // namespace
 
-ReportPreviewWindow::ReportPreviewWindow(const ReportTemplate &report, const ReportData &data, PreparedReport prepared,
-                                         const std::array<int, 9> &switches, QWidget *parent)
+ReportPreviewWindow::ReportPreviewWindow(const ReportTemplate &report, const ReportData &data,
+                                         PreparedReport prepared, const std::array<int, 9> &switches,
+                                         QWidget *parent)
     : QDialog(parent), report_(report), data_(data), prepared_(std::move(prepared)),
       printer_(QPrinter::HighResolution) {
     setObjectName(QStringLiteral("报表预览"));
-    setWindowTitle(report.title.isEmpty() ? QStringLiteral("报表预览") : QStringLiteral("报表预览 - ") + report.title);
+    setWindowTitle(report.title.isEmpty() ? QStringLiteral("报表预览")
+                                          : QStringLiteral("报表预览 - ") + report.title);
     resize(900, 700);
     SetPrinterPage(printer_, prepared_);
     printer_.setDocName(report.title);
@@ -66,9 +69,12 @@ ReportPreviewWindow::ReportPreviewWindow(const ReportTemplate &report, const Rep
         tools->addAction(whole);
         tools->addSeparator();
     }
-    QAction *pdf = AddAction(QStringLiteral("动作_导出PDF"), QStringLiteral("导出PDF"), &ReportPreviewWindow::ExportPdf);
-    QAction *pictures = AddAction(QStringLiteral("动作_保存"), QStringLiteral("保存"), &ReportPreviewWindow::SavePictures);
-    QAction *excel = AddAction(QStringLiteral("动作_导出Excel"), QStringLiteral("导出Excel"), &ReportPreviewWindow::ExportExcel);
+    QAction *pdf =
+        AddAction(QStringLiteral("动作_导出PDF"), QStringLiteral("导出PDF"), &ReportPreviewWindow::ExportPdf);
+    QAction *pictures =
+        AddAction(QStringLiteral("动作_保存"), QStringLiteral("保存"), &ReportPreviewWindow::SavePictures);
+    QAction *excel = AddAction(QStringLiteral("动作_导出Excel"), QStringLiteral("导出Excel"),
+                               &ReportPreviewWindow::ExportExcel);
     if (on(1)) {
         tools->addAction(pdf);
         exports << pdf;
@@ -77,8 +83,12 @@ ReportPreviewWindow::ReportPreviewWindow(const ReportTemplate &report, const Rep
         tools->addAction(pictures);
         exports << pictures;
     }
-    if (on(3)) tools->addAction(AddAction(QStringLiteral("动作_打印"), QStringLiteral("打印"), &ReportPreviewWindow::PrintWithDialog));
-    if (on(4)) tools->addAction(AddAction(QStringLiteral("动作_页面设置"), QStringLiteral("页面设置"), &ReportPreviewWindow::PageSetup));
+    if (on(3))
+        tools->addAction(AddAction(QStringLiteral("动作_打印"), QStringLiteral("打印"),
+                                   &ReportPreviewWindow::PrintWithDialog));
+    if (on(4))
+        tools->addAction(AddAction(QStringLiteral("动作_页面设置"), QStringLiteral("页面设置"),
+                                   &ReportPreviewWindow::PageSetup));
     if (on(6)) {
         tools->addAction(excel);
         exports << excel;
@@ -89,7 +99,8 @@ ReportPreviewWindow::ReportPreviewWindow(const ReportTemplate &report, const Rep
         button->setText(QStringLiteral("导出"));
         button->setPopupMode(QToolButton::InstantPopup);
         auto *menu = new QMenu(button);
-        for (QAction *a : exports) menu->addAction(a->text(), a, &QAction::trigger);
+        for (QAction *a : exports)
+            menu->addAction(a->text(), a, &QAction::trigger);
         button->setMenu(menu);
         tools->addWidget(button);
     }
@@ -124,7 +135,8 @@ ReportPreviewWindow::ReportPreviewWindow(const ReportTemplate &report, const Rep
 
 ReportPreviewWindow::~ReportPreviewWindow() = default;
 
-QAction *ReportPreviewWindow::AddAction(const QString &name, const QString &text, void (ReportPreviewWindow::*slot)()) {
+QAction *ReportPreviewWindow::AddAction(const QString &name, const QString &text,
+                                        void (ReportPreviewWindow::*slot)()) {
     auto *action = new QAction(text, this);
     action->setObjectName(name);
     if (slot) connect(action, &QAction::triggered, this, slot);
@@ -141,7 +153,8 @@ void ReportPreviewWindow::Paint(QPrinter *printer) {
 
 void ReportPreviewWindow::ShowPageNumber() {
     if (pageLabel_)
-        pageLabel_->setText(QStringLiteral("第 %1 / %2 页").arg(view_->currentPage()).arg(view_->pageCount()));
+        pageLabel_->setText(
+            QStringLiteral("第 %1 / %2 页").arg(view_->currentPage()).arg(view_->pageCount()));
 }
 
 void ReportPreviewWindow::GoTo(int page) {
@@ -153,31 +166,37 @@ QString ReportPreviewWindow::AskTarget(const QString &title, const QString &filt
     // The program folder's data/报表 beside data/Fr, where the program keeps its exports.
     QString folder = QFileInfo(report_.path).absolutePath() + QStringLiteral("/../报表");
     if (!QFileInfo(folder).isDir()) folder = QDir::homePath();
-    const QString name = (report_.title.isEmpty() ? QFileInfo(report_.path).completeBaseName() : report_.title) + suffix;
+    const QString name =
+        (report_.title.isEmpty() ? QFileInfo(report_.path).completeBaseName() : report_.title) + suffix;
     QString path = ReportFileDialog({true, title, QDir::cleanPath(folder + u'/' + name), filter});
     if (!path.isEmpty() && !path.endsWith(suffix, Qt::CaseInsensitive)) path += suffix;
     return path;
 }
 
 void ReportPreviewWindow::ExportPdf() {
-    const QString path = AskTarget(QStringLiteral("导出PDF"), QStringLiteral("PDF 文件 (*.pdf)"), QStringLiteral(".pdf"));
+    const QString path =
+        AskTarget(QStringLiteral("导出PDF"), QStringLiteral("PDF 文件 (*.pdf)"), QStringLiteral(".pdf"));
     if (path.isEmpty()) return;
     QString error;
     if (!WritePdf(prepared_, path, &error)) ReportMessage(error, QStringLiteral("错误"), MessageIcon::Error);
 }
 
 void ReportPreviewWindow::SavePictures() {
-    const QString path = AskTarget(QStringLiteral("保存"), QStringLiteral("PNG 图片 (*.png)"), QStringLiteral(".png"));
+    const QString path =
+        AskTarget(QStringLiteral("保存"), QStringLiteral("PNG 图片 (*.png)"), QStringLiteral(".png"));
     if (path.isEmpty()) return;
     QString error;
-    if (!WritePictures(prepared_, path, &error)) ReportMessage(error, QStringLiteral("错误"), MessageIcon::Error);
+    if (!WritePictures(prepared_, path, &error))
+        ReportMessage(error, QStringLiteral("错误"), MessageIcon::Error);
 }
 
 void ReportPreviewWindow::ExportExcel() {
-    const QString path = AskTarget(QStringLiteral("导出Excel"), QStringLiteral("Excel 文件 (*.xlsx)"), QStringLiteral(".xlsx"));
+    const QString path = AskTarget(QStringLiteral("导出Excel"), QStringLiteral("Excel 文件 (*.xlsx)"),
+                                   QStringLiteral(".xlsx"));
     if (path.isEmpty()) return;
     QString error;
-    if (!WriteExcel(prepared_, path, &error)) ReportMessage(error, QStringLiteral("错误"), MessageIcon::Error);
+    if (!WriteExcel(prepared_, path, &error))
+        ReportMessage(error, QStringLiteral("错误"), MessageIcon::Error);
 }
 
 void ReportPreviewWindow::PrintWithDialog() {
@@ -185,7 +204,8 @@ void ReportPreviewWindow::PrintWithDialog() {
     dialog.setObjectName(QStringLiteral("打印对话框"));
     if (ReportRunModal(dialog) != QDialog::Accepted) return;
     QString error;
-    if (!PrintPages(prepared_, printer_, &error)) ReportMessage(error, QStringLiteral("错误"), MessageIcon::Error);
+    if (!PrintPages(prepared_, printer_, &error))
+        ReportMessage(error, QStringLiteral("错误"), MessageIcon::Error);
     SetPrinterPage(printer_, prepared_);
 }
 

@@ -26,7 +26,7 @@ class QToolButton;
 
 class ReportPreviewWindow : public QDialog {
     Q_OBJECT
-public:
+  public:
     ReportPreviewWindow(const ReportTemplate &report, const ReportData &data, PreparedReport prepared,
                         const std::array<int, 9> &switches, QWidget *parent = nullptr);
     ~ReportPreviewWindow() override;
@@ -41,7 +41,7 @@ public:
     void PrintWithDialog();
     void PageSetup();
 
-private:
+  private:
     QAction *AddAction(const QString &name, const QString &text, void (ReportPreviewWindow::*slot)());
     QString AskTarget(const QString &title, const QString &filter, const QString &suffix);
     void Paint(QPrinter *printer);

@@ -1,6 +1,7 @@
 #include "reportlib/report_data.h"
 
-DataSet::DataSet(int number, QString alias, com::IRecordData *records, int master, QString key, QString masterKey)
+DataSet::DataSet(int number, QString alias, com::IRecordData *records, int master, QString key,
+                 QString masterKey)
     : number_(number), alias_(std::move(alias)), records_(records), master_(master), key_(std::move(key)),
       masterKey_(std::move(masterKey)) {
     if (!records_) return;
@@ -8,8 +9,10 @@ DataSet::DataSet(int number, QString alias, com::IRecordData *records, int maste
     const int count = records_->FieldCount();
     for (int i = 0; i < count; ++i) {
         com::BSTR name = nullptr;
-        if (records_->FieldName(i, &name) == com::S_OK) fields_ << com::BstrToQString(name);
-        else fields_ << QString();
+        if (records_->FieldName(i, &name) == com::S_OK)
+            fields_ << com::BstrToQString(name);
+        else
+            fields_ << QString();
         com::SysFreeString(name);
     }
     rows_ = std::max(0, records_->RecordCount());

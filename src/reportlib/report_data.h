@@ -9,7 +9,7 @@
 #include <vector>
 
 class DataSet {
-public:
+  public:
     // Holds a reference to the records for as long as the set lives.
     DataSet(int number, QString alias, com::IRecordData *records, int master, QString key, QString masterKey);
     ~DataSet();
@@ -27,7 +27,7 @@ public:
     int fieldIndex(const QString &name) const;
     QVariant value(int row, int field) const;
 
-private:
+  private:
     int number_;
     QString alias_;
     com::IRecordData *records_;
@@ -38,7 +38,7 @@ private:
 };
 
 class ReportData {
-public:
+  public:
     // A second value for the same name replaces the first.
     void SetVariable(const QString &name, const QVariant &value);
     // A set with the number of an earlier one replaces it.
@@ -52,7 +52,7 @@ public:
     const std::vector<std::pair<QString, QVariant>> &variables() const { return variables_; }
     const std::vector<DataSet> &dataSets() const { return sets_; }
 
-private:
+  private:
     std::vector<std::pair<QString, QVariant>> variables_;
     std::vector<DataSet> sets_;
 };

@@ -9,7 +9,8 @@ QString NumberText(double value) {
     const int decimals = std::clamp(12 - magnitude, 0, 15);
     QString text = QString::number(value, 'f', decimals);
     if (text.contains(u'.')) {
-        while (text.endsWith(u'0')) text.chop(1);
+        while (text.endsWith(u'0'))
+            text.chop(1);
         if (text.endsWith(u'.')) text.chop(1);
     }
     if (text == u"-0") text = QStringLiteral("0");
@@ -25,16 +26,13 @@ bool ReadNumber(const QVariant &value, double *number) {
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        *number = value.toDouble();
-        return std::isfinite(*number);
+    case QMetaType::ULongLong: *number = value.toDouble(); return std::isfinite(*number);
     case QMetaType::QString: {
         bool ok = false;
         *number = value.toString().trimmed().toDouble(&ok);
         return ok && std::isfinite(*number);
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -48,7 +46,7 @@ QString PlainText(const QVariant &value) {
     }
 }
 
-}  // namespace
+} // namespace
 
 bool ReadDateTime(const QVariant &value, QDateTime *time) {
     if (value.typeId() == QMetaType::QDateTime) {

@@ -25,7 +25,7 @@ QMessageBox::Icon BoxIcon(MessageIcon icon) {
     return QMessageBox::NoIcon;
 }
 
-}  // namespace
+} // namespace
 
 void ReportMessage(const QString &text, const QString &title, MessageIcon icon) {
     if (UiHost *host = ProgramHost()) {
@@ -50,8 +50,9 @@ MessageAnswer ReportQuestion(const QString &text, const QString &title, MessageB
 
 QString ReportFileDialog(const FileDialogRequest &request) {
     if (UiHost *host = ProgramHost()) return host->fileDialog(request);
-    return request.save ? QFileDialog::getSaveFileName(nullptr, request.title, request.directory, request.filter)
-                        : QFileDialog::getOpenFileName(nullptr, request.title, request.directory, request.filter);
+    return request.save
+               ? QFileDialog::getSaveFileName(nullptr, request.title, request.directory, request.filter)
+               : QFileDialog::getOpenFileName(nullptr, request.title, request.directory, request.filter);
 }
 
 int ReportRunModal(QDialog &window) {

@@ -29,11 +29,11 @@ const QImage &MeasureDevice() {
 
 struct BandPrint {
     double height = 0;
-    std::vector<DrawItem> items;  // band-relative
+    std::vector<DrawItem> items; // band-relative
 };
 
 class Layout {
-public:
+  public:
     Layout(const ReportTemplate &report, const ReportData &data, const std::optional<PageOverride> &override)
         : report_(report), data_(data), page_(report.page) {
         if (override && override->size.width() > 0) {
@@ -56,7 +56,8 @@ public:
             case ReportBand::Detail: groups_.back().details.push_back(&band); break;
             }
         }
-        for (const ReportBand *footer : footers_) footerHeight_ += footer->height;
+        for (const ReportBand *footer : footers_)
+            footerHeight_ += footer->height;
         // Every data set a band prints from must have been handed in.
         for (const Group &g : groups_) {
             if (!RequireSet(g.data->dataset)) return Fail(error);
@@ -84,7 +85,7 @@ public:
         return true;
     }
 
-private:
+  private:
     struct Group {
         const ReportBand *data;
         std::vector<const ReportBand *> details;
@@ -116,7 +117,9 @@ private:
             case TextPart::Variable: {
                 const QVariant *v = data_.variable(part.text);
                 if (!v) {
-                    error_ = QStringLiteral("报表模板引用的变量“%1”没有提供（第%2行）").arg(part.text).arg(o.sourceLine);
+                    error_ = QStringLiteral("报表模板引用的变量“%1”没有提供（第%2行）")
+                                 .arg(part.text)
+                                 .arg(o.sourceLine);
                     return false;
                 }
                 *text += FormatValue(*v, o.format);
@@ -127,12 +130,16 @@ private:
             case TextPart::Field: {
                 const DataSet *set = data_.dataSet(part.alias);
                 if (!set) {
-                    error_ = QStringLiteral("报表模板引用的数据集“%1”没有提供（第%2行）").arg(part.alias).arg(o.sourceLine);
+                    error_ = QStringLiteral("报表模板引用的数据集“%1”没有提供（第%2行）")
+                                 .arg(part.alias)
+                                 .arg(o.sourceLine);
                     return false;
                 }
                 const int field = set->fieldIndex(part.field);
                 if (field < 0) {
-                    error_ = QStringLiteral("数据集“%1”没有字段“%2”（第%3行）").arg(part.alias, part.field).arg(o.sourceLine);
+                    error_ = QStringLiteral("数据集“%1”没有字段“%2”（第%3行）")
+                                 .arg(part.alias, part.field)
+                                 .arg(o.sourceLine);
                     return false;
                 }
                 // Outside its own band a field reads the set's current row: the first one.
@@ -188,7 +195,9 @@ private:
                 if (o.grow) {
                     const QFont font = ReportFont(item.fontFamily, item.fontSize, item.bold, item.italic);
                     const double needed =
-                        TextHeightMm(item.text, font, std::max(0.5, o.rect.width() - 2 * kTextInsetMm), o.wrap) + 0.4;
+                        TextHeightMm(item.text, font, std::max(0.5, o.rect.width() - 2 * kTextInsetMm),
+                                     o.wrap) +
+                        0.4;
                     growth[i] = std::max(0.0, needed - o.rect.height());
                     item.rect.setHeight(o.rect.height() + growth[i]);
                 }
@@ -199,7 +208,8 @@ private:
         // Whatever starts below a grown text moves down by as much as that text grew, on top of
         // how far the text itself was moved: taken from the top down, the shifts add up.
         std::vector<size_t> order(band.objects.size());
-        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
         std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
             return band.objects[a].rect.top() < band.objects[b].rect.top();
         });
@@ -231,8 +241,10 @@ private:
         out_.pages.push_back(std::move(page));
         y_ = page_.margins.top();
         if (first)
-            for (const ReportBand *t : titles_) ok_ = ok_ && PlaceUnbroken(*t);
-        for (const ReportBand *h : headers_) ok_ = ok_ && PlaceUnbroken(*h);
+            for (const ReportBand *t : titles_)
+                ok_ = ok_ && PlaceUnbroken(*t);
+        for (const ReportBand *h : headers_)
+            ok_ = ok_ && PlaceUnbroken(*h);
         bodyTop_ = y_;
     }
 
@@ -291,15 +303,18 @@ private:
         const DataSet *set = data_.dataSet(g.data->dataset);
         const QString alias = set->alias().toLower();
         const int columns = g.data->columns;
-        const double columnWidth = columns > 1 ? (g.data->columnWidth > 0 ? g.data->columnWidth : contentWidth_ / columns)
-                                               : contentWidth_;
+        const double columnWidth =
+            columns > 1 ? (g.data->columnWidth > 0 ? g.data->columnWidth : contentWidth_ / columns)
+                        : contentWidth_;
         std::vector<BandPrint> line;
         auto flushLine = [&] {
             if (line.empty()) return;
             double height = 0;
-            for (const BandPrint &p : line) height = std::max(height, p.height);
+            for (const BandPrint &p : line)
+                height = std::max(height, p.height);
             MakeRoom(height);
-            for (size_t c = 0; c < line.size(); ++c) Put(line[c], double(c) * columnWidth);
+            for (size_t c = 0; c < line.size(); ++c)
+                Put(line[c], double(c) * columnWidth);
             y_ += height;
             line.clear();
         };
@@ -369,14 +384,14 @@ private:
     double footerHeight_ = 0;
     PreparedReport out_;
     double y_ = 0, bodyTop_ = 0;
-    QHash<QString, int> rows_;  // current row by lower-case alias
+    QHash<QString, int> rows_; // current row by lower-case alias
     int rowNumber_ = 0;
     int rowCounter_ = 0;
     bool ok_ = true;
     QString error_;
 };
 
-}  // namespace
+} // namespace
 
 QFont ReportFont(const QString &family, double points, bool bold, bool italic) {
     QFont font;
@@ -391,12 +406,13 @@ QFont ReportFont(const QString &family, double points, bool bold, bool italic) {
     return font;
 }
 
-double TextHeightMm(const QString &text, const QFont &font, double widthMm, bool wrap) {
+QSizeF TextSizeMm(const QString &text, const QFont &font, double widthMm, bool wrap) {
     const QFontMetricsF metrics(font, &MeasureDevice());
     const double width = widthMm / 25.4 * kMeasureDpi;
     const int flags = wrap ? int(Qt::TextWordWrap) : 0;
-    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width, 1e7), flags, text.isEmpty() ? QStringLiteral(" ") : text);
-    return bounds.height() / kMeasureDpi * 25.4;
+    const QRectF bounds =
+        metrics.boundingRect(QRectF(0, 0, width, 1e7), flags, text.isEmpty() ? QStringLiteral(" ") : text);
+    return bounds.size() / kMeasureDpi * 25.4;
 }
 
 bool LayoutReport(const ReportTemplate &report, const ReportData &data, PreparedReport *out, QString *error,

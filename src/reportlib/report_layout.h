@@ -10,8 +10,8 @@
 
 struct DrawItem {
     ReportObject::Kind kind = ReportObject::Text;
-    QRectF rect;  // mm on the page
-    QLineF line;  // mm on the page (lines)
+    QRectF rect; // mm on the page
+    QLineF line; // mm on the page (lines)
     QString text;
     QString fontFamily;
     double fontSize = 9;
@@ -23,13 +23,13 @@ struct DrawItem {
     QColor color = Qt::black;
     QColor fill;
     QImage picture;
-    int row = 0;           // the band print it belongs to, counted over the whole report
-    bool numeric = false;  // a money or number field: Excel gets the number
+    int row = 0;          // the band print it belongs to, counted over the whole report
+    bool numeric = false; // a money or number field: Excel gets the number
     double number = 0;
 };
 
 struct PreparedPage {
-    QSizeF size;  // mm
+    QSizeF size; // mm
     std::vector<DrawItem> items;
 };
 
@@ -40,7 +40,7 @@ struct PreparedReport {
 
 // Paper chosen in the page setup in place of the template's; the margins stay the template's.
 struct PageOverride {
-    QSizeF size;  // mm; height 0 keeps a roll
+    QSizeF size; // mm; height 0 keeps a roll
 };
 
 // False with *error when the template names a variable, data set or field that was not given.
@@ -49,7 +49,11 @@ bool LayoutReport(const ReportTemplate &report, const ReportData &data, Prepared
 
 // The font of a text object; hinting is off so that every device measures it alike.
 QFont ReportFont(const QString &family, double points, bool bold, bool italic);
-// The height in mm that the text needs in a box of the given width.
-double TextHeightMm(const QString &text, const QFont &font, double widthMm, bool wrap);
+// The size in mm the text takes when set in a box of the given width: a word longer than the
+// box is not broken, so the width can come out larger than the box.
+QSizeF TextSizeMm(const QString &text, const QFont &font, double widthMm, bool wrap);
+inline double TextHeightMm(const QString &text, const QFont &font, double widthMm, bool wrap) {
+    return TextSizeMm(text, font, widthMm, wrap).height();
+}
 // Horizontal room kept free inside a text box, each side.
 constexpr double kTextInsetMm = 0.4;

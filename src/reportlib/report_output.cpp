@@ -26,13 +26,15 @@ QPen PenOf(const DrawItem &item, double scale) {
     return pen;
 }
 
-}  // namespace
+} // namespace
 
 void PaintPage(QPainter &painter, const PreparedPage &page) {
     QPaintDevice *device = painter.device();
     const double sx = device->logicalDpiX() / 25.4;
     const double sy = device->logicalDpiY() / 25.4;
-    auto toDevice = [&](const QRectF &r) { return QRectF(r.x() * sx, r.y() * sy, r.width() * sx, r.height() * sy); };
+    auto toDevice = [&](const QRectF &r) {
+        return QRectF(r.x() * sx, r.y() * sy, r.width() * sx, r.height() * sy);
+    };
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
@@ -84,7 +86,8 @@ void PaintPage(QPainter &painter, const PreparedPage &page) {
 }
 
 QImage RenderPageImage(const PreparedPage &page, double dpi) {
-    const QSize pixels(int(std::ceil(page.size.width() / 25.4 * dpi)), int(std::ceil(page.size.height() / 25.4 * dpi)));
+    const QSize pixels(int(std::ceil(page.size.width() / 25.4 * dpi)),
+                       int(std::ceil(page.size.height() / 25.4 * dpi)));
     QImage image(pixels.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     const int dpm = int(std::lround(dpi / 0.0254));
     image.setDotsPerMeterX(dpm);
@@ -135,7 +138,8 @@ bool WritePictures(const PreparedReport &report, const QString &path, QString *e
     const QFileInfo info(path);
     const QString base = info.absolutePath() + u'/' + info.completeBaseName();
     for (size_t i = 0; i < report.pages.size(); ++i) {
-        const QString target = report.pages.size() == 1 ? path : QStringLiteral("%1_%2.png").arg(base).arg(i + 1);
+        const QString target =
+            report.pages.size() == 1 ? path : QStringLiteral("%1_%2.png").arg(base).arg(i + 1);
         QSaveFile file(target);
         if (!file.open(QIODevice::WriteOnly) || !RenderPageImage(report.pages[i], 200).save(&file, "PNG") ||
             !file.commit()) {
@@ -154,7 +158,8 @@ bool WriteExcel(const PreparedReport &report, const QString &path, QString *erro
             if (item.kind == ReportObject::Text && !item.text.trimmed().isEmpty())
                 columnOf[std::lround(item.rect.left() * 2)] = 0;
     int next = 0;
-    for (auto &[x, column] : columnOf) column = next++;
+    for (auto &[x, column] : columnOf)
+        column = next++;
 
     const QString folder = QFileInfo(path).absolutePath();
     QTemporaryFile temp(folder + QStringLiteral("/.export-XXXXXX.xlsx"));

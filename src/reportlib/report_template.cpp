@@ -10,7 +10,7 @@
 namespace {
 
 class TemplateReader {
-public:
+  public:
     TemplateReader(const QByteArray &xml, QString folder) : xml_(xml), folder_(std::move(folder)) {}
 
     bool Read(ReportTemplate *report, QString *error) {
@@ -32,7 +32,7 @@ public:
         return ok_;
     }
 
-private:
+  private:
     void Fail(const QString &what) {
         if (!ok_) return;
         ok_ = false;
@@ -62,7 +62,10 @@ private:
         bool ok = false;
         const double v = text.trimmed().toDouble(&ok);
         if (!ok || !std::isfinite(v) || v < low || v > high) {
-            Fail(QStringLiteral("属性 %1=\"%2\" 不是 %3 到 %4 之间的数").arg(QStringView(name), text).arg(low).arg(high));
+            Fail(QStringLiteral("属性 %1=\"%2\" 不是 %3 到 %4 之间的数")
+                     .arg(QStringView(name), text)
+                     .arg(low)
+                     .arg(high));
             return fallback;
         }
         return v;
@@ -114,7 +117,8 @@ private:
         for (const ReportBand &band : report->bands) {
             if (band.kind == ReportBand::Detail && !afterData) {
                 ok_ = false;
-                error_ = QStringLiteral("第%1行：明细带(detail)必须跟在数据带(data)之后").arg(band.sourceLine);
+                error_ =
+                    QStringLiteral("第%1行：明细带(detail)必须跟在数据带(data)之后").arg(band.sourceLine);
                 return;
             }
             afterData = band.kind == ReportBand::Data || (afterData && band.kind == ReportBand::Detail);
@@ -143,8 +147,10 @@ private:
                 m[i] = parts[parts.size() == 1 ? 0 : i].trimmed().toDouble(&ok);
                 ok = ok && m[i] >= 0 && m[i] < 100;
             }
-            if (!ok) Fail(QStringLiteral("margin 应为“左,上,右,下”毫米数"));
-            else page->margins = QMarginsF(m[0], m[1], m[2], m[3]);
+            if (!ok)
+                Fail(QStringLiteral("margin 应为“左,上,右,下”毫米数"));
+            else
+                page->margins = QMarginsF(m[0], m[1], m[2], m[3]);
         }
         if (page->margins.left() + page->margins.right() >= page->size.width() - 5)
             Fail(QStringLiteral("左右边距超过了纸张宽度"));
@@ -156,8 +162,9 @@ private:
         band->sourceLine = int(xml_.lineNumber());
         CheckAttributes({u"kind", u"height", u"dataset", u"columns", u"column-width", u"key", u"master-key"});
         static const std::pair<const char16_t *, ReportBand::Kind> kinds[] = {
-            {u"title", ReportBand::Title},   {u"header", ReportBand::Header}, {u"data", ReportBand::Data},
-            {u"detail", ReportBand::Detail}, {u"footer", ReportBand::Footer}, {u"summary", ReportBand::Summary}};
+            {u"title", ReportBand::Title},   {u"header", ReportBand::Header},
+            {u"data", ReportBand::Data},     {u"detail", ReportBand::Detail},
+            {u"footer", ReportBand::Footer}, {u"summary", ReportBand::Summary}};
         const QString kind = Text(u"kind");
         bool known = false;
         for (const auto &[name, k] : kinds)
@@ -171,7 +178,8 @@ private:
         band->dataset = Text(u"dataset").trimmed();
         const bool bound = band->kind == ReportBand::Data || band->kind == ReportBand::Detail;
         if (bound && band->dataset.isEmpty()) Fail(QStringLiteral("数据带必须指定 dataset"));
-        if (!bound && !band->dataset.isEmpty()) Fail(QStringLiteral("只有 data 和 detail 带可以指定 dataset"));
+        if (!bound && !band->dataset.isEmpty())
+            Fail(QStringLiteral("只有 data 和 detail 带可以指定 dataset"));
         band->columns = int(Number(u"columns", 1, 1, 20));
         band->columnWidth = Number(u"column-width", 0, 0, 1000);
         band->key = Text(u"key").trimmed();
@@ -179,11 +187,16 @@ private:
         while (ok_ && xml_.readNextStartElement()) {
             ReportObject object;
             object.sourceLine = int(xml_.lineNumber());
-            if (xml_.name() == u"text") ReadText(&object, page);
-            else if (xml_.name() == u"line") ReadLine(&object);
-            else if (xml_.name() == u"rect") ReadRect(&object);
-            else if (xml_.name() == u"picture") ReadPicture(&object);
-            else Fail(QStringLiteral("未知的对象 <%1>").arg(xml_.name()));
+            if (xml_.name() == u"text")
+                ReadText(&object, page);
+            else if (xml_.name() == u"line")
+                ReadLine(&object);
+            else if (xml_.name() == u"rect")
+                ReadRect(&object);
+            else if (xml_.name() == u"picture")
+                ReadPicture(&object);
+            else
+                Fail(QStringLiteral("未知的对象 <%1>").arg(xml_.name()));
             if (ok_) band->objects.push_back(std::move(object));
         }
     }
@@ -206,7 +219,8 @@ private:
 
     void ReadText(ReportObject *o, const PageSetup &page) {
         CheckAttributes({u"x", u"y", u"width", u"height", u"align", u"valign", u"font", u"font-size", u"bold",
-                         u"italic", u"wrap", u"grow", u"format", u"frame", u"frame-width", u"color", u"fill"});
+                         u"italic", u"wrap", u"grow", u"format", u"frame", u"frame-width", u"color",
+                         u"fill"});
         o->kind = ReportObject::Text;
         o->rect = Box();
         o->fontFamily = Text(u"font");
@@ -221,31 +235,47 @@ private:
         const QString align = Text(u"align", QStringLiteral("left"));
         const QString valign = Text(u"valign", QStringLiteral("middle"));
         int a = 0;
-        if (align == u"left") a = Qt::AlignLeft;
-        else if (align == u"center") a = Qt::AlignHCenter;
-        else if (align == u"right") a = Qt::AlignRight;
-        else if (align == u"justify") a = Qt::AlignJustify;
-        else Fail(QStringLiteral("align 应为 left、center、right 或 justify"));
-        if (valign == u"top") a |= Qt::AlignTop;
-        else if (valign == u"middle") a |= Qt::AlignVCenter;
-        else if (valign == u"bottom") a |= Qt::AlignBottom;
-        else Fail(QStringLiteral("valign 应为 top、middle 或 bottom"));
+        if (align == u"left")
+            a = Qt::AlignLeft;
+        else if (align == u"center")
+            a = Qt::AlignHCenter;
+        else if (align == u"right")
+            a = Qt::AlignRight;
+        else if (align == u"justify")
+            a = Qt::AlignJustify;
+        else
+            Fail(QStringLiteral("align 应为 left、center、right 或 justify"));
+        if (valign == u"top")
+            a |= Qt::AlignTop;
+        else if (valign == u"middle")
+            a |= Qt::AlignVCenter;
+        else if (valign == u"bottom")
+            a |= Qt::AlignBottom;
+        else
+            Fail(QStringLiteral("valign 应为 top、middle 或 bottom"));
         o->alignment = a;
         o->format = Text(u"format").trimmed();
-        static const QStringList formats = {QStringLiteral("money"), QStringLiteral("number"), QStringLiteral("date"),
-                                            QStringLiteral("datetime"), QStringLiteral("time")};
+        static const QStringList formats = {QStringLiteral("money"), QStringLiteral("number"),
+                                            QStringLiteral("date"), QStringLiteral("datetime"),
+                                            QStringLiteral("time")};
         if (!o->format.isEmpty() && !formats.contains(o->format) && !o->format.startsWith(u"date:"))
             Fail(QStringLiteral("未知的格式 format=\"%1\"").arg(o->format));
         const QString frame = Text(u"frame", QStringLiteral("none")).trimmed();
-        if (frame == u"all") o->frame = FrameTop | FrameBottom | FrameLeft | FrameRight;
+        if (frame == u"all")
+            o->frame = FrameTop | FrameBottom | FrameLeft | FrameRight;
         else if (frame != u"none") {
             for (const QString &side : frame.split(u',')) {
                 const QString s = side.trimmed();
-                if (s == u"top") o->frame |= FrameTop;
-                else if (s == u"bottom") o->frame |= FrameBottom;
-                else if (s == u"left") o->frame |= FrameLeft;
-                else if (s == u"right") o->frame |= FrameRight;
-                else Fail(QStringLiteral("frame 应为 none、all 或 top,bottom,left,right 的组合"));
+                if (s == u"top")
+                    o->frame |= FrameTop;
+                else if (s == u"bottom")
+                    o->frame |= FrameBottom;
+                else if (s == u"left")
+                    o->frame |= FrameLeft;
+                else if (s == u"right")
+                    o->frame |= FrameRight;
+                else
+                    Fail(QStringLiteral("frame 应为 none、all 或 top,bottom,left,right 的组合"));
             }
         }
         if (!ok_) return;
@@ -305,15 +335,20 @@ private:
     QString error_;
 };
 
-}  // namespace
+} // namespace
 
 QSizeF NamedPageSize(const QString &name, bool landscape) {
     QSizeF size;
-    if (name.compare(u"A4", Qt::CaseInsensitive) == 0) size = QSizeF(210, 297);
-    else if (name.compare(u"A5", Qt::CaseInsensitive) == 0) size = QSizeF(148, 210);
-    else if (name.compare(u"roll58", Qt::CaseInsensitive) == 0) return QSizeF(58, 0);
-    else if (name.compare(u"roll80", Qt::CaseInsensitive) == 0) return QSizeF(80, 0);
-    else return {};
+    if (name.compare(u"A4", Qt::CaseInsensitive) == 0)
+        size = QSizeF(210, 297);
+    else if (name.compare(u"A5", Qt::CaseInsensitive) == 0)
+        size = QSizeF(148, 210);
+    else if (name.compare(u"roll58", Qt::CaseInsensitive) == 0)
+        return QSizeF(58, 0);
+    else if (name.compare(u"roll80", Qt::CaseInsensitive) == 0)
+        return QSizeF(80, 0);
+    else
+        return {};
     return landscape ? size.transposed() : size;
 }
 
@@ -347,14 +382,18 @@ bool ParseTextParts(const QString &text, std::vector<TextPart> *parts, QString *
         }
         flush();
         TextPart part;
-        if (inside == u"页码") part.kind = TextPart::PageNumber;
-        else if (inside == u"总页数") part.kind = TextPart::PageCount;
-        else if (inside == u"行号") part.kind = TextPart::RowNumber;
+        if (inside == u"页码")
+            part.kind = TextPart::PageNumber;
+        else if (inside == u"总页数")
+            part.kind = TextPart::PageCount;
+        else if (inside == u"行号")
+            part.kind = TextPart::RowNumber;
         else if (const qsizetype dot = inside.indexOf(u'.'); dot > 0) {
             part.kind = TextPart::Field;
             part.alias = inside.left(dot).trimmed();
             QString field = inside.mid(dot + 1).trimmed();
-            if (field.size() >= 2 && field.startsWith(u'"') && field.endsWith(u'"')) field = field.mid(1, field.size() - 2);
+            if (field.size() >= 2 && field.startsWith(u'"') && field.endsWith(u'"'))
+                field = field.mid(1, field.size() - 2);
             part.field = field;
             if (part.field.isEmpty()) {
                 *error = QStringLiteral("[%1] 缺少字段名").arg(inside);

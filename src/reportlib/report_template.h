@@ -9,7 +9,8 @@
 //           dataset="alias" columns="n" column-width="mm" key="field" master-key="field">
 //       <text x= y= width= height= align="left|center|right" valign="top|middle|bottom"
 //             font-size= bold= italic= wrap= grow= format="money|number|date|datetime|time|date:yyyy年M月d日"
-//             frame="none|all|top,bottom,left,right" frame-width= color= fill=>...[变量名]...[别名."字段"]...</text>
+//             frame="none|all|top,bottom,left,right" frame-width= color=
+//             fill=>...[变量名]...[别名."字段"]...</text>
 //       <line x1= y1= x2= y2= width= style="solid|dash|dot" color=/>
 //       <rect x= y= width= height= line-width= fill= color=/>
 //       <picture x= y= width= height= src="file relative to the template"/>
@@ -38,9 +39,9 @@
 struct TextPart {
     enum Kind { Literal, Variable, Field, PageNumber, PageCount, RowNumber };
     Kind kind = Literal;
-    QString text;   // the literal, or the variable's name
-    QString alias;  // a field's data set
-    QString field;  // a field's name
+    QString text;  // the literal, or the variable's name
+    QString alias; // a field's data set
+    QString field; // a field's name
 };
 
 enum FrameSide { FrameTop = 1, FrameBottom = 2, FrameLeft = 4, FrameRight = 8 };
@@ -49,24 +50,24 @@ struct ReportObject {
     enum Kind { Text, Line, Rect, Picture };
     Kind kind = Text;
     int sourceLine = 0;
-    QRectF rect;  // mm, band-relative
-    QLineF line;  // mm, band-relative (lines)
+    QRectF rect; // mm, band-relative
+    QLineF line; // mm, band-relative (lines)
     // Text.
     std::vector<TextPart> parts;
     QString fontFamily;  // empty: the page's
-    double fontSize = 0;  // points; 0: the page's
+    double fontSize = 0; // points; 0: the page's
     bool bold = false;
     bool italic = false;
-    int alignment = 0;  // Qt::Alignment flags
+    int alignment = 0; // Qt::Alignment flags
     bool wrap = true;
     bool grow = false;
     QString format;
-    int frame = 0;  // FrameSide flags
+    int frame = 0; // FrameSide flags
     // Lines, rectangles and frames.
     double lineWidth = 0.2;
-    int penStyle = 1;  // Qt::PenStyle
+    int penStyle = 1; // Qt::PenStyle
     QColor color = Qt::black;
-    QColor fill;  // invalid: none
+    QColor fill; // invalid: none
     // Pictures, loaded with the template.
     QImage picture;
 };
@@ -75,19 +76,19 @@ struct ReportBand {
     enum Kind { Title, Header, Data, Detail, Footer, Summary };
     Kind kind = Data;
     int sourceLine = 0;
-    double height = 0;  // mm
+    double height = 0; // mm
     QString dataset;
     int columns = 1;
-    double columnWidth = 0;  // mm; 0 shares the width out evenly
-    QString key, masterKey;  // detail bands: used when the data set names no keys
+    double columnWidth = 0; // mm; 0 shares the width out evenly
+    QString key, masterKey; // detail bands: used when the data set names no keys
     std::vector<ReportObject> objects;
 };
 
 struct PageSetup {
     QString sizeName = QStringLiteral("A4");
-    QSizeF size{210, 297};  // mm; height 0 on a roll
+    QSizeF size{210, 297}; // mm; height 0 on a roll
     bool roll = false;
-    QMarginsF margins{10, 10, 10, 10};  // mm
+    QMarginsF margins{10, 10, 10, 10}; // mm
     QString fontFamily = QStringLiteral("WenQuanYi Micro Hei");
     double fontSize = 9;
 };

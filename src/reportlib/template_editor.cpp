@@ -18,8 +18,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-TemplateEditorWindow::TemplateEditorWindow(const QString &path, const QByteArray &text, const ReportData &data,
-                                           QWidget *parent)
+TemplateEditorWindow::TemplateEditorWindow(const QString &path, const QByteArray &text,
+                                           const ReportData &data, QWidget *parent)
     : QDialog(parent), path_(path), data_(data) {
     setObjectName(QStringLiteral("报表编辑"));
     setWindowTitle(QStringLiteral("报表编辑 - ") + QFileInfo(path).fileName());
@@ -74,16 +74,21 @@ TemplateEditorWindow::TemplateEditorWindow(const QString &path, const QByteArray
     Refresh();
 }
 
-bool TemplateEditorWindow::modified() const { return source_->document()->isModified(); }
+bool TemplateEditorWindow::modified() const {
+    return source_->document()->isModified();
+}
 
-QString TemplateEditorWindow::status() const { return status_->text(); }
+QString TemplateEditorWindow::status() const {
+    return status_->text();
+}
 
 bool TemplateEditorWindow::Refresh() {
     timer_->stop();
     ReportTemplate report;
     PreparedReport prepared;
     QString error;
-    bool ok = ParseTemplate(source_->toPlainText().toUtf8(), QFileInfo(path_).absolutePath(), &report, &error);
+    bool ok =
+        ParseTemplate(source_->toPlainText().toUtf8(), QFileInfo(path_).absolutePath(), &report, &error);
     if (ok) {
         report.path = path_;
         ok = LayoutReport(report, data_, &prepared, &error);
@@ -123,12 +128,14 @@ bool TemplateEditorWindow::Save() {
     QString error;
     if (!ParseTemplate(text, QFileInfo(path_).absolutePath(), &check, &error)) {
         Refresh();
-        ReportMessage(QStringLiteral("模板有错误，没有保存：%1").arg(error), QStringLiteral("错误"), MessageIcon::Error);
+        ReportMessage(QStringLiteral("模板有错误，没有保存：%1").arg(error), QStringLiteral("错误"),
+                      MessageIcon::Error);
         return false;
     }
     QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        ReportMessage(QStringLiteral("模板文件“%1”无法写入！").arg(path_), QStringLiteral("错误"), MessageIcon::Error);
+        ReportMessage(QStringLiteral("模板文件“%1”无法写入！").arg(path_), QStringLiteral("错误"),
+                      MessageIcon::Error);
         return false;
     }
     source_->document()->setModified(false);
@@ -138,7 +145,8 @@ bool TemplateEditorWindow::Save() {
 
 void TemplateEditorWindow::done(int result) {
     if (modified()) {
-        switch (ReportQuestion(QStringLiteral("模板已修改，是否保存？"), QStringLiteral("提示"), MessageButtons::YesNoCancel)) {
+        switch (ReportQuestion(QStringLiteral("模板已修改，是否保存？"), QStringLiteral("提示"),
+                               MessageButtons::YesNoCancel)) {
         case MessageAnswer::Yes:
             if (!Save()) return;
             break;

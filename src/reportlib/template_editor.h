@@ -13,8 +13,9 @@ class QTimer;
 
 class TemplateEditorWindow : public QDialog {
     Q_OBJECT
-public:
-    TemplateEditorWindow(const QString &path, const QByteArray &text, const ReportData &data, QWidget *parent = nullptr);
+  public:
+    TemplateEditorWindow(const QString &path, const QByteArray &text, const ReportData &data,
+                         QWidget *parent = nullptr);
 
     // Reads the text again and redraws the preview; false (and the reason shown) on an error.
     bool Refresh();
@@ -24,10 +25,10 @@ public:
     QString status() const;
     QPlainTextEdit *source() const { return source_; }
 
-protected:
+  protected:
     void done(int result) override;
 
-private:
+  private:
     QString path_;
     const ReportData &data_;
     QPlainTextEdit *source_ = nullptr;

@@ -178,6 +178,9 @@ void PurchaseWindow::onNameEdited(const QString &text) {
                         + BuildQueryCondition(u"or"_s, u"简拼"_s, u"包含"_s, text, TextValue, sql)
                         + u" order by 编号"_s,
                     *ui_.高级表格_药品检索1, u"40,200,80,80,300,0,0"_s, u"1,1,1,1,1,1,1"_s, {}, {});
+    // Just below the name box, over the line list.
+    const QPoint below = ui_.编辑框_药品名称->mapTo(this, QPoint(0, ui_.编辑框_药品名称->height() + 2));
+    ui_.高级表格_药品检索1->setGeometry(below.x(), below.y(), 864, 264);
     ui_.高级表格_药品检索1->show();
     ui_.高级表格_药品检索1->raise();
 }

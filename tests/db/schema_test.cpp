@@ -203,6 +203,18 @@ TEST_P(SchemaTest, RowsAddedWithoutTheirLinksAndSignsGetZero) {
     EXPECT_EQ(rs.ReadText(u"显示"_s), u"是"_s);
 }
 
+TEST_P(SchemaTest, RowsAddedAfterSeedRowsWithTheirOwnIdsGetNewIds) {
+    // The module rows ship with fixed 编号; a module added later must not collide with them.
+    ASSERT_TRUE(rs.Open(u"select max(编号) as m from _Module"_s));
+    const qint64 highest = rs.ReadInt(u"m"_s);
+    ASSERT_GT(highest, 1);
+    rs.Close();
+    ASSERT_TRUE(conn.Execute(u"insert into _Module(窗口标题) values('新模块')"_s));
+    EXPECT_GT(conn.lastInsertId(u"_Module"_s), highest);
+    ASSERT_TRUE(conn.Execute(u"insert into _Component(对应模块ID) values(?)"_s, {highest}));
+    ASSERT_TRUE(conn.Execute(u"insert into _Parameter(名称) values('新值')"_s));
+}
+
 TEST_P(SchemaTest, UpgradeAddsAMissingCountColumnOnceAndKeepsTheRows) {
     ASSERT_TRUE(conn.Execute(u"insert into YD_Zdypmx(对应ID,医师) values(5,'甲')"_s));
     ASSERT_TRUE(conn.Execute(u"insert into YD_JyfMx(对应ID) values(6)"_s));

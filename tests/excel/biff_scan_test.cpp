@@ -28,21 +28,35 @@ QByteArray Double(double v) {
     std::memcpy(b.data(), &v, 8);
     return b;
 }
-QByteArray Record(quint16 type, const QByteArray &data) { return U16(type) + U16(quint16(data.size())) + data; }
+QByteArray Record(quint16 type, const QByteArray &data) {
+    return U16(type) + U16(quint16(data.size())) + data;
+}
 QByteArray Wide(const QString &text) {
     QByteArray b;
-    for (QChar c : text) b += U16(c.unicode());
+    for (QChar c : text)
+        b += U16(c.unicode());
     return b;
 }
-QByteArray Bof() { return Record(0x0809, U16(0x0600) + U16(0x0010) + QByteArray(12, 0)); }
-QByteArray Eof() { return Record(0x000A, {}); }
-QByteArray Xf(quint16 format) { return Record(0x00E0, U16(0) + U16(format) + QByteArray(16, 0)); }
-QByteArray Cell(int row, int column, int xf) { return U16(quint16(row)) + U16(quint16(column)) + U16(quint16(xf)); }
+QByteArray Bof() {
+    return Record(0x0809, U16(0x0600) + U16(0x0010) + QByteArray(12, 0));
+}
+QByteArray Eof() {
+    return Record(0x000A, {});
+}
+QByteArray Xf(quint16 format) {
+    return Record(0x00E0, U16(0) + U16(format) + QByteArray(16, 0));
+}
+QByteArray Cell(int row, int column, int xf) {
+    return U16(quint16(row)) + U16(quint16(column)) + U16(quint16(xf));
+}
 QByteArray Formula(int row, int column, int xf, const QByteArray &result) {
-    return Record(0x0006, Cell(row, column, xf) + result + U16(0) + U32(0) + U16(3) + QByteArray("\x1e\x01\x00", 3));
+    return Record(0x0006,
+                  Cell(row, column, xf) + result + U16(0) + U32(0) + U16(3) + QByteArray("\x1e\x01\x00", 3));
 }
 // A non-number result: kind in byte 0, value in byte 2, 0xFFFF in bytes 6 and 7.
-QByteArray Special(quint8 kind, quint8 value) { return QByteArray(1, char(kind)) + '\0' + char(value) + QByteArray(3, 0) + U16(0xFFFF); }
+QByteArray Special(quint8 kind, quint8 value) {
+    return QByteArray(1, char(kind)) + '\0' + char(value) + QByteArray(3, 0) + U16(0xFFFF);
+}
 
 QByteArray Globals(quint32 sheetOffset, const QByteArray &extra = {}) {
     return Bof() + extra + Record(0x0022, U16(0)) +
@@ -55,11 +69,11 @@ QByteArray Sheet() {
     return Bof() + Record(0x0200, U32(0) + U32(3) + U16(0) + U16(5) + U16(0)) +
            // A text result comes in the STRING record after the formula, here cut by a CONTINUE.
            Formula(0, 0, 0, Special(0, 0)) + Record(0x0207, U16(3) + char(1) + Wide(QStringLiteral("板蓝"))) +
-           Record(0x003C, char(1) + Wide(QStringLiteral("根"))) +
-           Formula(0, 1, 0, Special(1, 1)) + Formula(0, 2, 0, Special(2, 0x07)) +
-           Formula(1, 0, 1, Double(45118)) + Formula(1, 1, 2, Double(45118.5)) + Formula(1, 2, 0, Double(0.1 + 0.2)) +
-           Formula(1, 3, 0, Special(3, 0)) +
-           Record(0x0205, Cell(2, 0, 0) + '\0' + '\0') + Record(0x0205, Cell(2, 1, 0) + char(0x2A) + char(1)) +
+           Record(0x003C, char(1) + Wide(QStringLiteral("根"))) + Formula(0, 1, 0, Special(1, 1)) +
+           Formula(0, 2, 0, Special(2, 0x07)) + Formula(1, 0, 1, Double(45118)) +
+           Formula(1, 1, 2, Double(45118.5)) + Formula(1, 2, 0, Double(0.1 + 0.2)) +
+           Formula(1, 3, 0, Special(3, 0)) + Record(0x0205, Cell(2, 0, 0) + '\0' + '\0') +
+           Record(0x0205, Cell(2, 1, 0) + char(0x2A) + char(1)) +
            // A chart inside the sheet has its own records; none of them are the sheet's cells.
            Bof() + Formula(9, 9, 0, Double(1)) + Eof() + Eof();
 }
@@ -74,15 +88,19 @@ TEST(BiffScan, FormulaResultsBooleansAndErrorsAreRead) {
     ASSERT_TRUE(ScanBiffWorkbook(Workbook(), &scan));
     EXPECT_TRUE(scan.biff8);
     EXPECT_FALSE(scan.encrypted);
-    ASSERT_EQ(scan.sheets.size(), 1u);  // the chart sheet has no cells
+    ASSERT_EQ(scan.sheets.size(), 1u); // the chart sheet has no cells
     const BiffSheet &sheet = scan.sheets[0];
     EXPECT_EQ(sheet.name, QStringLiteral("药品"));
     EXPECT_EQ(sheet.declaredCells, 15u);
     const std::map<std::pair<int, int>, QString> expected = {
-        {{0, 0}, QStringLiteral("板蓝根")},   {{0, 1}, QStringLiteral("TRUE")},
-        {{0, 2}, QStringLiteral("#DIV/0!")},  {{1, 0}, QStringLiteral("2023-07-11")},
-        {{1, 1}, QStringLiteral("2023-07-11 12:00:00")}, {{1, 2}, QStringLiteral("0.3")},
-        {{1, 3}, QString()},                  {{2, 0}, QStringLiteral("FALSE")},
+        {{0, 0}, QStringLiteral("板蓝根")},
+        {{0, 1}, QStringLiteral("TRUE")},
+        {{0, 2}, QStringLiteral("#DIV/0!")},
+        {{1, 0}, QStringLiteral("2023-07-11")},
+        {{1, 1}, QStringLiteral("2023-07-11 12:00:00")},
+        {{1, 2}, QStringLiteral("0.3")},
+        {{1, 3}, QString()},
+        {{2, 0}, QStringLiteral("FALSE")},
         {{2, 1}, QStringLiteral("#N/A")},
     };
     EXPECT_EQ(sheet.cells.size(), expected.size());
@@ -102,7 +120,8 @@ TEST(BiffScan, APasswordProtectedWorkbookIsMarkedEncrypted) {
 TEST(BiffScan, ACutStreamIsRefused) {
     const QByteArray whole = Workbook();
     BiffScan scan;
-    for (int cut : {10, 40, int(whole.size()) - 3}) EXPECT_FALSE(ScanBiffWorkbook(whole.left(cut), &scan)) << cut;
+    for (int cut : {10, 40, int(whole.size()) - 3})
+        EXPECT_FALSE(ScanBiffWorkbook(whole.left(cut), &scan)) << cut;
 }
 
 TEST(CompoundFile, ASectorChainThatLoopsIsRefusedNotFollowed) {
@@ -118,4 +137,4 @@ TEST(CompoundFile, ASectorChainThatLoopsIsRefusedNotFollowed) {
     EXPECT_FALSE(file.open(bytes));
 }
 
-}  // namespace
+} // namespace

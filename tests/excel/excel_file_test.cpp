@@ -17,14 +17,15 @@ namespace {
 
 QStringList Texts(std::initializer_list<const char *> texts) {
     QStringList list;
-    for (const char *t : texts) list.append(QString::fromUtf8(t));
+    for (const char *t : texts)
+        list.append(QString::fromUtf8(t));
     return list;
 }
 
-// --- the sheet specification ----------------------------------------------------------------
+// --- the sheet layout text ------------------------------------------------------------------
 
 struct SpecCase {
-    const char *spec;
+    const char *layout;
     const char *sheet;
     std::vector<ExcelColumn> columns;
     bool result;
@@ -33,20 +34,21 @@ struct SpecCase {
 TEST(ExcelFileSpec, ParseSheetSpecSplitsSheetAndColumns) {
     const SpecCase cases[] = {
         {"Sheet1$@编号,10,255|姓 名,10,255|", "Sheet1$", {{"编号", 10, 255}, {"姓名", 10, 255}}, true},
-        {"Sheet1$@编号,10,255|", "Sheet1$", {{"编号", 10, 255}}, false},  // one column
-        {"Sheet1", "Sheet1", {}, false},                                   // no "@"
-        {"表 1@a,1|b,2,3|\r\nc,4,5,x", "表1", {{"b", 2, 3}, {"c", 4, 5}}, true},  // short items left out
+        {"Sheet1$@编号,10,255|", "Sheet1$", {{"编号", 10, 255}}, false},         // one column
+        {"Sheet1", "Sheet1", {}, false},                                         // no "@"
+        {"表 1@a,1|b,2,3|\r\nc,4,5,x", "表1", {{"b", 2, 3}, {"c", 4, 5}}, true}, // short items left out
     };
     for (const SpecCase &c : cases) {
         std::vector<ExcelColumn> columns{{"stale", 1, 1}};
         QString sheet;
-        EXPECT_EQ(ExcelFile::ParseSheetSpec(QString::fromUtf8(c.spec), &columns, &sheet), c.result) << c.spec;
-        EXPECT_EQ(sheet, QString::fromUtf8(c.sheet)) << c.spec;
-        ASSERT_EQ(columns.size(), c.columns.size()) << c.spec;
+        EXPECT_EQ(ExcelFile::ParseSheetSpec(QString::fromUtf8(c.layout), &columns, &sheet), c.result)
+            << c.layout;
+        EXPECT_EQ(sheet, QString::fromUtf8(c.sheet)) << c.layout;
+        ASSERT_EQ(columns.size(), c.columns.size()) << c.layout;
         for (size_t i = 0; i < columns.size(); ++i) {
-            EXPECT_EQ(columns[i].name, c.columns[i].name) << c.spec;
-            EXPECT_EQ(columns[i].width, c.columns[i].width) << c.spec;
-            EXPECT_EQ(columns[i].length, c.columns[i].length) << c.spec;
+            EXPECT_EQ(columns[i].name, c.columns[i].name) << c.layout;
+            EXPECT_EQ(columns[i].width, c.columns[i].width) << c.layout;
+            EXPECT_EQ(columns[i].length, c.columns[i].length) << c.layout;
         }
     }
 }
@@ -54,9 +56,10 @@ TEST(ExcelFileSpec, ParseSheetSpecSplitsSheetAndColumns) {
 // --- writing and reading through the class --------------------------------------------------
 
 class ExcelFileTest : public ProgramTest {
-protected:
+  protected:
     QString path(const QString &name) const { return folder.file(name); }
-    void expectOnlyMessage(const QString &text, const QString &title = {}, MessageIcon icon = MessageIcon::None) {
+    void expectOnlyMessage(const QString &text, const QString &title = {},
+                           MessageIcon icon = MessageIcon::None) {
         ASSERT_EQ(ui.messages().size(), 1u) << ui.lastMessage().toStdString();
         EXPECT_EQ(ui.messages()[0].text, text);
         EXPECT_EQ(ui.messages()[0].title, title);
@@ -78,17 +81,17 @@ TEST_F(ExcelFileTest, ASheetWrittenRowByRowReadsBack) {
     excel.Update();
     excel.AddRow();
     EXPECT_TRUE(excel.WriteCell(1, u"李四"_s));
-    excel.AddRow();  // the open row is stored first, as a new record would be
+    excel.AddRow(); // the open row is stored first, as a new record would be
     EXPECT_TRUE(excel.WriteCell(0, u"3"_s));
-    ASSERT_TRUE(excel.Close());  // and a row still open when closing is kept too
+    ASSERT_TRUE(excel.Close()); // and a row still open when closing is kept too
     EXPECT_TRUE(excel.Close());
     EXPECT_TRUE(ui.messages().empty()) << ui.lastMessage().toStdString();
 
     ExcelReader reader;
     ASSERT_TRUE(reader.open(file));
     EXPECT_EQ(reader.sheetNames(), QStringList{u"Sheet1"_s});
-    const std::vector<QStringList> expected = {Texts({"编号", "姓名"}), Texts({"1", "张三"}), Texts({"", "李四"}),
-                                               Texts({"3", ""})};
+    const std::vector<QStringList> expected = {Texts({"编号", "姓名"}), Texts({"1", "张三"}),
+                                               Texts({"", "李四"}), Texts({"3", ""})};
     EXPECT_EQ(ReadAllRows(file), expected);
 }
 
@@ -97,13 +100,13 @@ TEST_F(ExcelFileTest, OpeningAndClosingWithoutASheetWritesAnEmptyWorkbook) {
     {
         ExcelFile excel;
         ASSERT_TRUE(excel.Open(file, ExcelFile::WriteMode));
-    }  // destroying the object closes it
+    } // destroying the object closes it
     QStringList names;
     EXPECT_EQ(OpenExcelWorkbook(file, &names), 1);
     EXPECT_TRUE(ReadAllRows(file).empty());
 }
 
-TEST_F(ExcelFileTest, ReplacingAFileWithContentIsAnnouncedButAReservedEmptyNameIsNot) {
+TEST_F(ExcelFileTest, ReplacingAnExistingFileIsAnnouncedUnlessTheFileIsKept) {
     const QString file = path(u"old.xlsx"_s);
     ASSERT_TRUE(WriteBytes(file, "old"));
     {
@@ -116,11 +119,8 @@ TEST_F(ExcelFileTest, ReplacingAFileWithContentIsAnnouncedButAReservedEmptyNameI
     EXPECT_EQ(ReadAllRows(file), std::vector<QStringList>{{u"名称"_s}});
 
     ui.clearMessages();
-    const QString reserved = path(u"reserved.xlsx"_s);
-    ASSERT_TRUE(WriteBytes(reserved, {}));
     ExcelFile excel;
-    ASSERT_TRUE(excel.Open(reserved, ExcelFile::WriteMode));
-    ASSERT_TRUE(excel.Open(file, ExcelFile::WriteMode, true));  // keep-file: no question either
+    ASSERT_TRUE(excel.Open(file, ExcelFile::WriteMode, true));
     EXPECT_TRUE(ui.messages().empty());
 }
 
@@ -143,7 +143,8 @@ TEST_F(ExcelFileTest, AFailedWriteAtCloseIsReportedAndKeepsTheOldFile) {
     excel.Update();
     EXPECT_FALSE(excel.Close());
     ASSERT_EQ(ui.messages().size(), 1u);
-    EXPECT_TRUE(ui.lastMessage().startsWith(u"写出文件失败:"_s + file + u"\r\n"_s)) << ui.lastMessage().toStdString();
+    EXPECT_TRUE(ui.lastMessage().startsWith(u"写出文件失败:"_s + file + u"\r\n"_s))
+        << ui.lastMessage().toStdString();
     EXPECT_TRUE(ui.lastMessage().contains(u"32767"_s)) << ui.lastMessage().toStdString();
     EXPECT_EQ(ReadBytes(file), QByteArray("previous"));
 }
@@ -181,7 +182,7 @@ TEST_F(ExcelFileTest, ReadModeWalksTheSheetByIndexAndByHeaderName) {
     for (const QString &fixture : {u"sample.xls"_s, u"sample.xlsx"_s}) {
         ExcelFile excel;
         ASSERT_TRUE(excel.Open(ExcelFixture(fixture), ExcelFile::ReadMode)) << fixture.toStdString();
-        ASSERT_TRUE(excel.ReadSheet(u"药品$"_s, 0));  // past the header row
+        ASSERT_TRUE(excel.ReadSheet(u"药品$"_s, 0)); // past the header row
         EXPECT_EQ(excel.RowCount(), 3);
         QString value;
         EXPECT_TRUE(excel.ReadCell(u"2"_s, &value));
@@ -198,7 +199,7 @@ TEST_F(ExcelFileTest, ReadModeWalksTheSheetByIndexAndByHeaderName) {
         EXPECT_TRUE(excel.AtEnd());
         EXPECT_FALSE(excel.ReadCell(u"0"_s, &value));
 
-        ASSERT_TRUE(excel.ReadSheet(u"药品"_s, 1));  // from the first row
+        ASSERT_TRUE(excel.ReadSheet(u"药品"_s, 1)); // from the first row
         EXPECT_TRUE(excel.ReadCell(u"0"_s, &value));
         EXPECT_EQ(value, u"名称"_s);
         EXPECT_TRUE(excel.FirstDataRow());
@@ -256,7 +257,8 @@ TEST_F(ExcelFileTest, ReadExcelSheetGivesTheFirstRowAcrossTheUsedWidth) {
 
     // A header shorter than the rows below it ends in empty texts, as the driver gave them.
     const QString file = path(u"short.xlsx"_s);
-    ASSERT_TRUE(WriteWorkbook(file, u"Sheet1"_s, Texts({"药品名称", "对应药品ID"}), {Texts({"a", "1", "extra"})}));
+    ASSERT_TRUE(
+        WriteWorkbook(file, u"Sheet1"_s, Texts({"药品名称", "对应药品ID"}), {Texts({"a", "1", "extra"})}));
     EXPECT_EQ(ReadExcelSheet(file, u"Sheet1"_s, &texts), 3);
     EXPECT_EQ(texts, Texts({"药品名称", "对应药品ID", ""}));
 
@@ -280,11 +282,12 @@ TEST_F(ExcelFileTest, ReadExcelSheetGivesAllRowsForTheImporters) {
 }
 
 class ExportGridTest : public ExcelFileTest {
-protected:
+  protected:
     // 编号 hidden, 单价 shown with two decimals, 30 columns in all (past "z").
     void fill(GridControl &grid, int rows) {
         grid.SetSize(rows, 30);
-        for (int c = 0; c < 30; ++c) grid.SetCell(0, c, u"列%1"_s.arg(c));
+        for (int c = 0; c < 30; ++c)
+            grid.SetCell(0, c, u"列%1"_s.arg(c));
         grid.SetCell(0, 0, u"编号"_s);
         grid.SetCell(0, 1, u"名称"_s);
         grid.SetCell(0, 2, u"单价"_s);
@@ -313,7 +316,7 @@ TEST_F(ExportGridTest, EveryRowAndColumnIsWrittenAsShownThenOpened) {
 
     const auto rows = ReadAllRows(file);
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0].mid(0, 3), Texts({"编号", "名称", "单价"}));  // the header is row 1
+    EXPECT_EQ(rows[0].mid(0, 3), Texts({"编号", "名称", "单价"})); // the header is row 1
     EXPECT_EQ(rows[0][29], u"列29"_s);
     EXPECT_EQ(rows[2].mid(0, 3), Texts({"2", "药2", "12.50"}));
     EXPECT_EQ(rows[2][29], u"末列"_s);
@@ -328,4 +331,4 @@ TEST_F(ExportGridTest, AFailureIsReportedAndNothingIsOpened) {
     EXPECT_TRUE(ui.openedUrls().empty());
 }
 
-}  // namespace
+} // namespace

@@ -9,12 +9,14 @@
 #include <QFile>
 #include <QString>
 #include <map>
-#include <ostream>
 #include <minizip/zip.h>
+#include <ostream>
 #include <zlib.h>
 
 // gtest shows texts as text, not as UTF-16 code units.
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString &text, std::ostream *os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 inline QString ExcelFixture(const QString &name) {
     return QStringLiteral(CLINIC_SOURCE_DIR "/tests/fixtures/excel/") + name;
@@ -32,7 +34,7 @@ inline QByteArray ReadBytes(const QString &path) {
 
 // A zip written entry by entry with minizip.
 class ZipBuilder {
-public:
+  public:
     explicit ZipBuilder(const QString &path) : zip_(zipOpen64(QFile::encodeName(path).constData(), 0)) {}
     ~ZipBuilder() { close(); }
     bool add(const QString &name, const QByteArray &data, int level = Z_DEFAULT_COMPRESSION) {
@@ -48,8 +50,8 @@ public:
     bool addClaiming(const QString &name, const QByteArray &data, quint64 claimedSize) {
         if (!zip_) return false;
         zip_fileinfo info{};
-        if (zipOpenNewFileInZip2_64(zip_, name.toUtf8().constData(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0,
-                                    1, 1) != ZIP_OK)
+        if (zipOpenNewFileInZip2_64(zip_, name.toUtf8().constData(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                    0, 0, 1, 1) != ZIP_OK)
             return false;
         const bool written = zipWriteInFileInZip(zip_, data.constData(), unsigned(data.size())) == ZIP_OK;
         const uLong crc = crc32(0, reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size()));
@@ -62,7 +64,7 @@ public:
         return ok;
     }
 
-private:
+  private:
     zipFile zip_;
 };
 
@@ -74,27 +76,34 @@ inline QByteArray WorksheetXml(const QByteArray &sheetData) {
 
 // The parts of a one-sheet workbook ("表1"), with optional shared strings and styles; a test
 // replaces or adds parts before writing them.
-inline std::map<QString, QByteArray> MinimalXlsxParts(const QByteArray &sheetData, const QByteArray &sharedStrings = {},
+inline std::map<QString, QByteArray> MinimalXlsxParts(const QByteArray &sheetData,
+                                                      const QByteArray &sharedStrings = {},
                                                       const QByteArray &styles = {},
                                                       const QByteArray &workbookPr = {}) {
     const QByteArray ns = "http://schemas.openxmlformats.org/";
     std::map<QString, QByteArray> parts;
     parts["_rels/.rels"] =
-        "<Relationships xmlns=\"" + ns + "package/2006/relationships\"><Relationship Id=\"rId1\" Type=\"" + ns +
+        "<Relationships xmlns=\"" + ns + "package/2006/relationships\"><Relationship Id=\"rId1\" Type=\"" +
+        ns +
         "officeDocument/2006/relationships/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
-    parts["xl/workbook.xml"] = "<workbook xmlns=\"" + ns + "spreadsheetml/2006/main\" xmlns:r=\"" + ns +
-                               "officeDocument/2006/relationships\">" + workbookPr +
-                               "<sheets><sheet name=\"表1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
-    QByteArray rels = "<Relationships xmlns=\"" + ns + "package/2006/relationships\"><Relationship Id=\"rId1\" Type=\"" +
-                      ns + "officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/>";
+    parts["xl/workbook.xml"] =
+        "<workbook xmlns=\"" + ns + "spreadsheetml/2006/main\" xmlns:r=\"" + ns +
+        "officeDocument/2006/relationships\">" + workbookPr +
+        "<sheets><sheet name=\"表1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+    QByteArray rels = "<Relationships xmlns=\"" + ns +
+                      "package/2006/relationships\"><Relationship Id=\"rId1\" Type=\"" + ns +
+                      "officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/>";
     if (!sharedStrings.isEmpty()) {
         rels += "<Relationship Id=\"rId2\" Type=\"" + ns +
                 "officeDocument/2006/relationships/sharedStrings\" Target=\"sharedStrings.xml\"/>";
-        parts["xl/sharedStrings.xml"] = "<sst xmlns=\"" + ns + "spreadsheetml/2006/main\">" + sharedStrings + "</sst>";
+        parts["xl/sharedStrings.xml"] =
+            "<sst xmlns=\"" + ns + "spreadsheetml/2006/main\">" + sharedStrings + "</sst>";
     }
     if (!styles.isEmpty()) {
-        rels += "<Relationship Id=\"rId3\" Type=\"" + ns + "officeDocument/2006/relationships/styles\" Target=\"/xl/styles.xml\"/>";
-        parts["xl/styles.xml"] = "<styleSheet xmlns=\"" + ns + "spreadsheetml/2006/main\">" + styles + "</styleSheet>";
+        rels += "<Relationship Id=\"rId3\" Type=\"" + ns +
+                "officeDocument/2006/relationships/styles\" Target=\"/xl/styles.xml\"/>";
+        parts["xl/styles.xml"] =
+            "<styleSheet xmlns=\"" + ns + "spreadsheetml/2006/main\">" + styles + "</styleSheet>";
     }
     parts["xl/_rels/workbook.xml.rels"] = rels + "</Relationships>";
     parts["xl/worksheets/sheet1.xml"] = WorksheetXml(sheetData);
@@ -117,6 +126,7 @@ inline std::vector<QStringList> ReadAllRows(const QString &path, int sheet = 0, 
         return {};
     }
     std::vector<QStringList> rows;
-    for (int r = 0; r < table.rowCount(); ++r) rows.push_back(table.paddedRow(r));
+    for (int r = 0; r < table.rowCount(); ++r)
+        rows.push_back(table.paddedRow(r));
     return rows;
 }

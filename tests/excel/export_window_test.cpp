@@ -15,14 +15,15 @@ namespace {
 
 QStringList Texts(std::initializer_list<const char *> texts) {
     QStringList list;
-    for (const char *t : texts) list.append(QString::fromUtf8(t));
+    for (const char *t : texts)
+        list.append(QString::fromUtf8(t));
     return list;
 }
 
 class ExportWindowTest : public ProgramTest {
-protected:
+  protected:
     void SetUp() override {
-        ui.setNow(QDateTime(QDate(2023, 7, 11), QTime(9, 3, 5)));  // stamp "2023711935"
+        ui.setNow(QDateTime(QDate(2023, 7, 11), QTime(9, 3, 5))); // stamp "2023711935"
         // 编号 is an id column (width 0); 单价 shows two decimals.
         grid.SetSize(3, 3);
         grid.SetCell(0, 0, u"编号"_s);
@@ -34,7 +35,8 @@ protected:
         const QString longText(1000, u'药');
         const QStringList rows[] = {{u"1"_s, u"板蓝根颗粒"_s, u"12.5"_s}, {u"2"_s, longText, u"3"_s}};
         for (int r = 0; r < 2; ++r)
-            for (int c = 0; c < 3; ++c) grid.SetCell(r + 1, c, rows[r][c]);
+            for (int c = 0; c < 3; ++c)
+                grid.SetCell(r + 1, c, rows[r][c]);
     }
     QString reportFolder() const { return folder.file(u"data/报表"_s); }
     QStringList reportFiles() const { return QDir(reportFolder()).entryList(QDir::Files | QDir::Hidden); }
@@ -59,7 +61,7 @@ TEST_F(ExportWindowTest, OffersTheShownColumnsTickedAndShowsTheProposedPath) {
     EXPECT_EQ(window.ui().按钮->text(), u"导出"_s);
     EXPECT_EQ(window.ui().按钮2->text(), u"关闭"_s);
     QListWidget &list = *window.ui().选择列表框1;
-    ASSERT_EQ(list.count(), 2);  // not 编号
+    ASSERT_EQ(list.count(), 2); // not 编号
     EXPECT_EQ(list.item(0)->text(), u"名称"_s);
     EXPECT_EQ(list.item(1)->text(), u"单价"_s);
     for (int i = 0; i < 2; ++i) {
@@ -71,7 +73,7 @@ TEST_F(ExportWindowTest, OffersTheShownColumnsTickedAndShowsTheProposedPath) {
 }
 
 TEST_F(ExportWindowTest, ExportsTheTickedColumnsToTheChosenFileAndOpensIt) {
-    const QString file = folder.file(u"data/报表/2023711935.xlsx"_s);  // the name the dialog proposes
+    const QString file = folder.file(u"data/报表/2023711935.xlsx"_s); // the name the dialog proposes
     ui.queueFile(file);
     const int result = run([](ExportWindow &w) {
         w.ui().选择列表框1->item(1)->setCheckState(Qt::Unchecked);
@@ -83,7 +85,7 @@ TEST_F(ExportWindowTest, ExportsTheTickedColumnsToTheChosenFileAndOpensIt) {
     EXPECT_TRUE(request.save);
     EXPECT_EQ(request.directory, file);
     EXPECT_TRUE(request.filter.contains(u"*.xlsx"_s));
-    // The proposed name was reserved empty, so it is no file to replace: one message only.
+    // The proposed name is free: nothing to replace, so one message only.
     ASSERT_EQ(ui.messages().size(), 1u) << ui.lastMessage().toStdString();
     EXPECT_EQ(ui.messages()[0].text, u"导出成功！"_s);
     EXPECT_EQ(ui.messages()[0].title, u"提示"_s);
@@ -102,16 +104,16 @@ TEST_F(ExportWindowTest, CellsAreWrittenAsTheGridShowsThem) {
     const QString file = folder.file(u"导出.xlsx"_s);
     ui.queueFile(file);
     run([](ExportWindow &w) { w.ui().按钮->click(); });
-    const std::vector<QStringList> expected = {Texts({"名称", "单价"}), {u"板蓝根颗粒"_s, u"12.50"_s},
-                                               {QString(1000, u'药'), u"3.00"_s}};
+    const std::vector<QStringList> expected = {
+        Texts({"名称", "单价"}), {u"板蓝根颗粒"_s, u"12.50"_s}, {QString(1000, u'药'), u"3.00"_s}};
     EXPECT_EQ(ReadAllRows(file), expected);
-    // A name the user did not keep is not left behind as an empty file.
+    // The proposed name is not left behind as an empty file.
     EXPECT_TRUE(reportFiles().isEmpty()) << reportFiles().join(u',').toStdString();
 }
 
 TEST_F(ExportWindowTest, AnEarlierExportIsNeverOverwrittenByTheProposal) {
     folder.write(u"data/报表/2023711935.xlsx"_s, "earlier export");
-    ui.queueFile({});  // look at the proposal, then cancel
+    ui.queueFile({}); // look at the proposal, then cancel
     run([](ExportWindow &w) { w.ui().按钮->click(); });
     ASSERT_EQ(ui.fileRequests().size(), 1u);
     EXPECT_EQ(ui.fileRequests()[0].directory, folder.file(u"data/报表/2023711935_1.xlsx"_s));
@@ -137,7 +139,8 @@ TEST_F(ExportWindowTest, AGridWithOnlyItsHeaderGivesTheHeaderRowOnly) {
 
 TEST_F(ExportWindowTest, NothingTickedIsSaidBeforeAnyFileIsAskedFor) {
     run([](ExportWindow &w) {
-        for (int i = 0; i < w.ui().选择列表框1->count(); ++i) w.ui().选择列表框1->item(i)->setCheckState(Qt::Unchecked);
+        for (int i = 0; i < w.ui().选择列表框1->count(); ++i)
+            w.ui().选择列表框1->item(i)->setCheckState(Qt::Unchecked);
         w.ui().按钮->click();
     });
     EXPECT_EQ(ui.lastMessage(), u"请选择要导出的数据列！"_s);
@@ -160,4 +163,4 @@ TEST_F(ExportWindowTest, TheCloseButtonClosesWithoutExporting) {
     EXPECT_TRUE(ui.fileRequests().empty());
 }
 
-}  // namespace
+} // namespace

@@ -17,7 +17,7 @@ namespace {
 constexpr int TestModule = 90;
 
 class ComponentFormTest : public ModuleTest {
-protected:
+  protected:
     void SetUp() override {
         ModuleTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
@@ -25,21 +25,19 @@ protected:
                                         : u"INTEGER PRIMARY KEY AUTOINCREMENT"_s;
         const QString time = isPostgres() ? u"timestamp(0)"_s : u"DATETIME"_s;
         const QString real = isPostgres() ? u"double precision"_s : u"REAL"_s;
-        ASSERT_TRUE(conn.Execute(u"create table 测试表(编号 "_s + id + u", 名称 TEXT, 数量 INTEGER, 单价 "_s + real
-                                 + u", 日期 "_s + time + u", 到期 "_s + time
-                                 + u", 日期文本 TEXT, 口令 TEXT, 启用 INTEGER, 附件 TEXT, 类别 TEXT)"_s))
+        ASSERT_TRUE(conn.Execute(u"create table 测试表(编号 "_s + id + u", 名称 TEXT, 数量 INTEGER, 单价 "_s +
+                                 real + u", 日期 "_s + time + u", 到期 "_s + time +
+                                 u", 日期文本 TEXT, 口令 TEXT, 启用 INTEGER, 附件 TEXT, 类别 TEXT)"_s))
             << conn.lastError().toStdString();
-        addModule(TestModule, u"测试表"_s,
-                  {Component(u"名称"_s, u"文本型"_s).withLabel(u"名称"_s).isRequired(),
-                   Component(u"数量"_s, u"长整型"_s),
-                   Component(u"单价"_s, u"双精度"_s),
-                   Component(u"日期"_s, u"日期型"_s).as(u"日期框"_s),
-                   Component(u"到期"_s, u"日期型"_s),
-                   Component(u"日期文本"_s, u"文本型"_s).as(u"日期框"_s),
-                   Component(u"口令"_s, u"密码型"_s),
-                   Component(u"启用"_s, u"逻辑型"_s),
-                   Component(u"附件"_s, u"文本型"_s).withRemark(u"选择一个文件"_s).withPassed(u"文件|||附件|*.*"_s),
-                   Component(u"类别"_s, u"文本型"_s).withDropdown(u"甲,乙"_s).as(u"组合框"_s)});
+        addModule(
+            TestModule, u"测试表"_s,
+            {Component(u"名称"_s, u"文本型"_s).withLabel(u"名称"_s).isRequired(),
+             Component(u"数量"_s, u"长整型"_s), Component(u"单价"_s, u"双精度"_s),
+             Component(u"日期"_s, u"日期型"_s).as(u"日期框"_s), Component(u"到期"_s, u"日期型"_s),
+             Component(u"日期文本"_s, u"文本型"_s).as(u"日期框"_s), Component(u"口令"_s, u"密码型"_s),
+             Component(u"启用"_s, u"逻辑型"_s),
+             Component(u"附件"_s, u"文本型"_s).withRemark(u"选择一个文件"_s).withPassed(u"文件|||附件|*.*"_s),
+             Component(u"类别"_s, u"文本型"_s).withDropdown(u"甲,乙"_s).as(u"组合框"_s)});
         ui.setNow(QDateTime(QDate(2023, 7, 11), QTime(9, 3, 5)));
     }
 
@@ -77,8 +75,8 @@ TEST_P(ComponentFormTest, InputsArePlacedRowByRowWithLabelInputAndHelpBesideTheR
 struct ValueCase {
     const char *field;
     QString input;
-    QString stored;   // what the column holds afterwards
-    QString refusal;  // or the message that stops the save
+    QString stored;  // what the column holds afterwards
+    QString refusal; // or the message that stops the save
 };
 
 TEST_P(ComponentFormTest, EachTypeIsStoredInItsOwnFormOrRefused) {
@@ -102,7 +100,7 @@ TEST_P(ComponentFormTest, EachTypeIsStoredInItsOwnFormOrRefused) {
         window->ResetModuleEditor();
         ui.clearMessages();
         edit(*window, u"名称"_s)->setText(u"名"_s);
-        edit(*window, u"口令"_s)->setText(u"pw"_s);  // a new row needs a password
+        edit(*window, u"口令"_s)->setText(u"pw"_s); // a new row needs a password
         edit(*window, QString::fromUtf8(c.field))->setText(c.input);
         window->ui().按钮_确定->click();
         if (c.refusal.isEmpty()) {
@@ -112,7 +110,8 @@ TEST_P(ComponentFormTest, EachTypeIsStoredInItsOwnFormOrRefused) {
         } else {
             EXPECT_EQ(ui.lastMessage(), c.refusal);
             EXPECT_EQ(countRows(u"select 编号 from 测试表"_s), rows);
-            EXPECT_EQ(edit(*window, QString::fromUtf8(c.field))->text(), c.input) << "the input keeps its value";
+            EXPECT_EQ(edit(*window, QString::fromUtf8(c.field))->text(), c.input)
+                << "the input keeps its value";
         }
     }
     EXPECT_EQ(countRows(u"select 编号 from 测试表"_s), rows) << "the table is still there";
@@ -145,7 +144,8 @@ TEST_P(ComponentFormTest, ADateSearchWithEqualsMatchesTheWholeDay) {
 
 TEST_P(ComponentFormTest, TheFirstEmptyRequiredInputStopsTheSave) {
     addModule(93, u"测试表"_s,
-              {Component(u"单价"_s, u"双精度"_s), Component(u"名称"_s, u"文本型"_s).withLabel(u"名称"_s).isRequired(),
+              {Component(u"单价"_s, u"双精度"_s),
+               Component(u"名称"_s, u"文本型"_s).withLabel(u"名称"_s).isRequired(),
                Component(u"附件"_s, u"文本型"_s).withLabel(u"附件"_s).isRequired()});
     ModuleWindow window(parameters(u"测试"_s, 93));
     ShowActive(window);
@@ -228,11 +228,14 @@ TEST_P(ComponentFormTest, EnterMovesToTheNextInputAndOpensAComboList) {
 
 TEST_P(ComponentFormTest, SqlListsRunOnTheDataConnectionAndLowerCaseSqlIsAPlainList) {
     ASSERT_TRUE(conn.Execute(u"insert into YD_Fwsf(名称,单价) values('针灸',30),('推拿',40)"_s));
-    addModule(91, u"测试表"_s,
-              {Component(u"名称"_s, u"文本型"_s).withDropdown(u"SQL[select 名称 from YD_Fwsf order by 编号]"_s).as(u"组合框"_s),
-               Component(u"类别"_s, u"文本型"_s).withDropdown(u"sql[a],b"_s).as(u"组合框"_s),
-               Component(u"附件"_s, u"文本型"_s).withDropdown(u"SQL[select 名称 from 无此表]"_s).as(u"组合框"_s),
-               Component(u"日期文本"_s, u"文本型"_s).withPassed(u"附件"_s)});
+    addModule(
+        91, u"测试表"_s,
+        {Component(u"名称"_s, u"文本型"_s)
+             .withDropdown(u"SQL[select 名称 from YD_Fwsf order by 编号]"_s)
+             .as(u"组合框"_s),
+         Component(u"类别"_s, u"文本型"_s).withDropdown(u"sql[a],b"_s).as(u"组合框"_s),
+         Component(u"附件"_s, u"文本型"_s).withDropdown(u"SQL[select 名称 from 无此表]"_s).as(u"组合框"_s),
+         Component(u"日期文本"_s, u"文本型"_s).withPassed(u"附件"_s)});
     ModuleWindow window(parameters(u"测试"_s, 91));
     QComboBox *names = combo(window, u"名称"_s);
     ASSERT_EQ(names->count(), 2);

@@ -85,7 +85,7 @@ TEST(ModuleWindowParametersTest, EachOpeningStartsFromDefaults) {
     ModuleWindowGroups second;
     second.gridKinds = u"1,2,2"_s;
     second.gridWidths = u"260,100,100"_s;
-    second.pinyinField = u"简拼"_s;  // without a name field the pair is not taken
+    second.pinyinField = u"简拼"_s; // without a name field the pair is not taken
     SetModuleWindowParameters(u"服务项目"_s, 8, second);
     EXPECT_EQ(p.title, u"服务项目"_s);
     EXPECT_FALSE(p.returnFlag);

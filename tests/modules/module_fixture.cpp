@@ -3,8 +3,8 @@
 #include "platform/db/schema_catalogue.h"
 
 #include <QDir>
-#include <QTest>
 #include <QFile>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -19,7 +19,8 @@ void ModuleTest::SetUp() {
         const QString path = folder.file(u"data/data.db"_s);
         QDir().mkpath(folder.file(u"data"_s));
         QFile(path).open(QIODevice::WriteOnly);
-        ASSERT_TRUE(localFile_.OpenAccess(path) && CreateSchema(localFile_)) << localFile_.lastError().toStdString();
+        ASSERT_TRUE(localFile_.OpenAccess(path) && CreateSchema(localFile_))
+            << localFile_.lastError().toStdString();
         dbSettings().accessPath = path;
     }
 }
@@ -40,7 +41,8 @@ void ModuleTest::addModule(int id, const QString &table, const std::vector<Compo
     int order = 0;
     for (const Component &c : components) {
         ASSERT_TRUE(defs.Execute(
-            u"insert into _Component(对应模块ID,对应数据库字段,字段数据类型,组件标签标题,备注说明,标签宽度,组件宽度,"
+            u"insert into "
+            u"_Component(对应模块ID,对应数据库字段,字段数据类型,组件标签标题,备注说明,标签宽度,组件宽度,"
             "下拉框参数,组件类型,传入数据,必填,组件显示,报表显示,排序,表列宽) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
             {id, c.field, c.type, c.label.isEmpty() ? c.field : c.label, c.remark, c.labelWidth, c.width,
              c.dropdown, c.kind, c.passed, c.required ? 1 : 0, c.shown ? 1 : 0, c.inGrid ? 1 : 0, ++order,

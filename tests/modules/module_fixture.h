@@ -13,10 +13,12 @@
 #include <ostream>
 
 // Readable texts in failure messages.
-inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString &text, std::ostream *out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 class ModuleTest : public DatabaseTest {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -25,12 +27,30 @@ protected:
     // Adds a _Module row with explicit 编号 and its components, to the definitions file.
     struct Component {
         Component(QString field, QString type) : field(std::move(field)), type(std::move(type)) {}
-        Component &as(const QString &k) { kind = k; return *this; }
-        Component &withLabel(const QString &text) { label = text; return *this; }
-        Component &withRemark(const QString &text) { remark = text; return *this; }
-        Component &withDropdown(const QString &text) { dropdown = text; return *this; }
-        Component &withPassed(const QString &text) { passed = text; return *this; }
-        Component &isRequired() { required = true; return *this; }
+        Component &as(const QString &k) {
+            kind = k;
+            return *this;
+        }
+        Component &withLabel(const QString &text) {
+            label = text;
+            return *this;
+        }
+        Component &withRemark(const QString &text) {
+            remark = text;
+            return *this;
+        }
+        Component &withDropdown(const QString &text) {
+            dropdown = text;
+            return *this;
+        }
+        Component &withPassed(const QString &text) {
+            passed = text;
+            return *this;
+        }
+        Component &isRequired() {
+            required = true;
+            return *this;
+        }
         QString field, type, label, remark;
         int labelWidth = 60, width = 150;
         QString dropdown, kind = QStringLiteral("编辑框"), passed;
@@ -51,7 +71,7 @@ protected:
     qint64 lastId(const QString &table);
     QString value(const QString &sql, const QVariantList &params = {});
 
-private:
+  private:
     DbConnection localFile_;
     AppSettings savedApp_;
 };

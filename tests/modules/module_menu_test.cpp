@@ -26,10 +26,15 @@ TEST_P(ModuleMenuTest, EachMenuItemOpensItsModuleAsTheMenuDescribesIt) {
         {u"患者信息"_s, u"患者管理"_s, u"1"_s, {}, u"附件"_s, true, u"姓名简拼"_s},
         {u"服务项目"_s, u"服务项目"_s, u"8"_s, u"260,100,100"_s, {}, false, {}},
         {u"经验方"_s, u"经验方"_s, u"7"_s, u"240,80,320,100,0,0"_s, u"方药"_s, false, u"简拼"_s},
-        {u"中医经典名方"_s, u"中医经典名方"_s, u"17"_s, u"100,100,100,100,280,160,100,100,180,120"_s, u"方药"_s,
-         false, u"方名简拼"_s},
-        {u"中华药典"_s, u"中华药典参考"_s, u"18"_s, u"120,80,80,80,80,140,60,300,120,100,60,80,120,300"_s, {},
-         false, {}},
+        {u"中医经典名方"_s, u"中医经典名方"_s, u"17"_s, u"100,100,100,100,280,160,100,100,180,120"_s,
+         u"方药"_s, false, u"方名简拼"_s},
+        {u"中华药典"_s,
+         u"中华药典参考"_s,
+         u"18"_s,
+         u"120,80,80,80,80,140,60,300,120,100,60,80,120,300"_s,
+         {},
+         false,
+         {}},
     };
     RegisterModuleMenuItems();
     for (const MenuCase &c : cases) {
@@ -51,7 +56,8 @@ TEST_P(ModuleMenuTest, EachMenuItemOpensItsModuleAsTheMenuDescribesIt) {
         EXPECT_EQ(seen.pinyinField, c.pinyinField);
         EXPECT_GT(components, 0);
     }
-    for (const MenuCase &c : cases) RegisterWindowOpener(c.word, {});
+    for (const MenuCase &c : cases)
+        RegisterWindowOpener(c.word, {});
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, ModuleMenuTest, AllDatabases(), DatabaseName);

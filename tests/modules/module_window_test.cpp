@@ -16,12 +16,13 @@ using namespace Qt::StringLiterals;
 namespace {
 
 class ModuleWindowTest : public ModuleTest {
-protected:
+  protected:
     void SetUp() override {
         ModuleTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         savedOpeners_ = toolWindowOpeners();
-        ASSERT_TRUE(conn.Execute(u"insert into YD_Fwsf(名称,单价,补偿比例) values('针灸',30,50),('推拿',40,0),('换药',15,100)"_s));
+        ASSERT_TRUE(conn.Execute(
+            u"insert into YD_Fwsf(名称,单价,补偿比例) values('针灸',30,50),('推拿',40,0),('换药',15,100)"_s));
     }
     void TearDown() override {
         if (!IsSkipped()) toolWindowOpeners() = savedOpeners_;
@@ -112,7 +113,7 @@ struct SearchCase {
     QString column;
     QString word;
     QString keyword;
-    int rows;          // data rows listed, or -1 for the refusal
+    int rows; // data rows listed, or -1 for the refusal
 };
 
 TEST_P(ModuleWindowTest, KeywordSearchByColumnTypeAndOperator) {
@@ -120,11 +121,11 @@ TEST_P(ModuleWindowTest, KeywordSearchByColumnTypeAndOperator) {
         {u"名称"_s, u"等于"_s, u"针灸"_s, 1},
         {u"名称"_s, u"不等于"_s, u"针灸"_s, 2},
         {u"名称"_s, u"等于"_s, u"针'灸"_s, 0},
-        {u"名称"_s, u"大于或等于"_s, u"针灸"_s, -1},  // the box is emptied and disabled for text
+        {u"名称"_s, u"大于或等于"_s, u"针灸"_s, -1}, // the box is emptied and disabled for text
         {u"名称"_s, u"等于"_s, u""_s, -1},
         {u"单价"_s, u"大于或等于"_s, u"30"_s, 2},
         {u"单价"_s, u"小于或等于"_s, u"15"_s, 1},
-        {u"补偿比例"_s, u"等于"_s, u"0 or 1=1"_s, 0},  // not a number: matches nothing
+        {u"补偿比例"_s, u"等于"_s, u"0 or 1=1"_s, 0}, // not a number: matches nothing
     };
     auto w = services();
     for (const SearchCase &c : cases) {
@@ -151,7 +152,8 @@ TEST_P(ModuleWindowTest, KeywordSearchByColumnTypeAndOperator) {
 }
 
 TEST_P(ModuleWindowTest, QuickSearchListsTheRowsOfOneCategory) {
-    ASSERT_TRUE(conn.Execute(u"insert into YD_Yp(药品名称,类别) values('甘草','中药'),('阿莫西林胶囊','西药'),('黄芪','中药')"_s));
+    ASSERT_TRUE(conn.Execute(
+        u"insert into YD_Yp(药品名称,类别) values('甘草','中药'),('阿莫西林胶囊','西药'),('黄芪','中药')"_s));
     ModuleWindow w(parameters(u"药品字典"_s, 2));
     QComboBox *quick = w.ui().组合框_快捷检索;
     ASSERT_TRUE(w.ui().画板_快捷检索->isVisibleTo(&w));
@@ -170,7 +172,7 @@ TEST_P(ModuleWindowTest, QuickSearchListsTheRowsOfOneCategory) {
 
 TEST_P(ModuleWindowTest, TheScanButtonAndThePickerButtonBelongToOneOpeningOnly) {
     QLineEdit target;
-    std::vector<std::pair<bool, bool>> seen;  // scan, pick
+    std::vector<std::pair<bool, bool>> seen; // scan, pick
     ui.onModal(u"模块自动化"_s, [&](QDialog &dialog) {
         auto &w = dynamic_cast<ModuleWindow &>(dialog);
         seen.emplace_back(w.ui().按钮_扫描->isVisibleTo(&w), w.ui().按钮_引用选中数据->isVisibleTo(&w));
@@ -188,7 +190,8 @@ TEST_P(ModuleWindowTest, TheScanButtonAndThePickerButtonBelongToOneOpeningOnly) 
 }
 
 TEST_P(ModuleWindowTest, AnIdCardFillsThePatientsInputs) {
-    handedIdCardFields() = {u"张三"_s, u"男"_s, u"汉"_s, u"1990-01-02"_s, u"城关镇建设路12号"_s, u"110101199001020011"_s};
+    handedIdCardFields() = {
+        u"张三"_s, u"男"_s, u"汉"_s, u"1990-01-02"_s, u"城关镇建设路12号"_s, u"110101199001020011"_s};
     QWidget *openedFor = nullptr;
     toolWindowOpeners().idCard = [&](QWidget *window, QLineEdit *target) {
         openedFor = window;
@@ -218,7 +221,8 @@ TEST_P(ModuleWindowTest, CustomButtonsNeedTheirRightAndASelectedRow) {
     };
     ModuleWindowParameters p = parameters(u"患者管理"_s, 1);
     p.customCaption = u"附件"_s;
-    p.customButtons[1] = {u"随访"_s, [&](QWidget *, qint64 id) { calls << u"随访/"_s + QString::number(id); }};
+    p.customButtons[1] = {u"随访"_s,
+                          [&](QWidget *, qint64 id) { calls << u"随访/"_s + QString::number(id); }};
     ModuleWindow w(p);
     EXPECT_TRUE(w.ui().按钮_自定义按钮->isVisibleTo(&w));
     EXPECT_FALSE(w.ui().按钮_自定义按钮1->isVisibleTo(&w));
@@ -251,11 +255,11 @@ TEST_P(ModuleWindowTest, CustomButtonsNeedTheirRightAndASelectedRow) {
 }
 
 TEST_P(ModuleWindowTest, AWindowRowButtonOpensTheNestedPickerForItsOwnComponents) {
-    ASSERT_TRUE(conn.Execute(u"create table 测试明细(编号 integer primary key, 药品ID text, 药品名称 text, 规格 text)"_s));
+    ASSERT_TRUE(conn.Execute(
+        u"create table 测试明细(编号 integer primary key, 药品ID text, 药品名称 text, 规格 text)"_s));
     addModule(92, u"测试明细"_s,
               {Component(u"药品ID"_s, u"文本型"_s).withPassed(u"窗口|||选择药品|||2|||2|||0|||3|||1"_s),
-               Component(u"药品名称"_s, u"文本型"_s),
-               Component(u"规格"_s, u"文本型"_s)});
+               Component(u"药品名称"_s, u"文本型"_s), Component(u"规格"_s, u"文本型"_s)});
     NestedModuleWindowParameters seen;
     toolWindowOpeners().nestedModule = [&](const NestedModuleWindowParameters &p) {
         seen = p;
@@ -276,7 +280,8 @@ TEST_P(ModuleWindowTest, AWindowRowButtonOpensTheNestedPickerForItsOwnComponents
 
 TEST_P(ModuleWindowTest, PrintAndExportAreGuardedAndLogged) {
     QString previewed;
-    const auto previous = GridControl::SetPreviewHook([&](GridControl &grid) { previewed = grid.PrintTitle(); });
+    const auto previous =
+        GridControl::SetPreviewHook([&](GridControl &grid) { previewed = grid.PrintTitle(); });
     auto w = services();
     w->ui().按钮_打印->click();
     GridControl::SetPreviewHook(previous);
@@ -293,7 +298,8 @@ TEST_P(ModuleWindowTest, TheAccountsExportOffersNoPasswordColumn) {
     QStringList offered;
     ui.onModal(u"数据导出"_s, [&](QDialog &dialog) {
         auto *list = dialog.findChild<QListWidget *>(u"选择列表框1"_s);
-        for (int i = 0; list && i < list->count(); ++i) offered << list->item(i)->text();
+        for (int i = 0; list && i < list->count(); ++i)
+            offered << list->item(i)->text();
         return 0;
     });
     ModuleWindowParameters p = parameters(u"登陆账号管理"_s, 3);
@@ -340,9 +346,9 @@ TEST_P(ModuleWindowTest, TwoModuleWindowsKeepTheirOwnParameters) {
 }
 
 TEST_P(ModuleWindowTest, AnInputOutsideTheGridHasAHiddenColumnAndStillLoads) {
-    addModule(94, u"YD_Fwsf"_s,
-              {Component(u"名称"_s, u"文本型"_s), Component(u"补偿比例"_s, u"双精度"_s)});
-    ASSERT_TRUE(definitions().Execute(u"update _Component set 报表显示=false where 对应模块ID=94 and 对应数据库字段='补偿比例'"_s));
+    addModule(94, u"YD_Fwsf"_s, {Component(u"名称"_s, u"文本型"_s), Component(u"补偿比例"_s, u"双精度"_s)});
+    ASSERT_TRUE(definitions().Execute(
+        u"update _Component set 报表显示=false where 对应模块ID=94 and 对应数据库字段='补偿比例'"_s));
     ModuleWindow w(parameters(u"测试"_s, 94));
     EXPECT_EQ(w.ui().高级表格_->ColumnWidth(2), 0);
     EXPECT_EQ(w.ui().组合框_查询项目->findText(u"补偿比例"_s), -1);

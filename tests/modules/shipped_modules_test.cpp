@@ -30,7 +30,12 @@ const ShippedModule kModules[] = {
     {8, u"服务项目"_s, u"YD_Fwsf"_s, u"名称"_s, {}, u"1,2,2"_s, u"260,100,100"_s},
     {17, u"中医经典名方"_s, u"YD_Cf"_s, u"方名"_s, u"方名简拼"_s, u"1,1,1,1,1,1,1,1,1,1"_s,
      u"100,100,100,100,280,160,100,100,180,120"_s},
-    {18, u"中华药典参考"_s, u"YD_Yd"_s, u"药名"_s, {}, u"1,1,1,1,1,1,1,1,1,1,1,1,1,1"_s,
+    {18,
+     u"中华药典参考"_s,
+     u"YD_Yd"_s,
+     u"药名"_s,
+     {},
+     u"1,1,1,1,1,1,1,1,1,1,1,1,1,1"_s,
      u"120,80,80,80,80,140,60,300,120,100,60,80,120,300"_s},
 };
 
@@ -46,7 +51,7 @@ ModuleWindowGroups GroupsOf(const ShippedModule &m) {
 }
 
 class ShippedModulesTest : public ModuleTest {
-protected:
+  protected:
     // Fills every input by its type; returns what each field should hold afterwards.
     std::map<QString, QString> fillEveryInput(ModuleWindow &w, const QString &name) {
         std::map<QString, QString> expected;
@@ -58,9 +63,12 @@ protected:
                 expected[r.field] = c.combo->currentText();
             } else if (c.edit) {
                 QString text = u"值'%1"_s.arg(i);
-                if (r.dataType == u"长整型"_s) text = u"7"_s;
-                else if (r.dataType == u"双精度"_s) text = u"12.5"_s;
-                else if (r.dataType == u"密码型"_s) text = u"pw'1"_s;
+                if (r.dataType == u"长整型"_s)
+                    text = u"7"_s;
+                else if (r.dataType == u"双精度"_s)
+                    text = u"12.5"_s;
+                else if (r.dataType == u"密码型"_s)
+                    text = u"pw'1"_s;
                 c.edit->setText(text);
                 expected[r.field] = text;
             }
@@ -167,7 +175,8 @@ TEST_P(ShippedModulesTest, AddSearchChangeDeleteAndPickInEveryModule) {
         OpenModuleWindow(m.title, m.id, GroupsOf(m));
         ASSERT_TRUE(ran);
         for (const QString &log : {m.title + u"-更新数据"_s, m.title + u"-删除数据"_s})
-            EXPECT_EQ(countRows(u"select 编号 from _Recording where 操作项目=?"_s, {log}), log.endsWith(u"更新数据"_s) ? 3 : 1);
+            EXPECT_EQ(countRows(u"select 编号 from _Recording where 操作项目=?"_s, {log}),
+                      log.endsWith(u"更新数据"_s) ? 3 : 1);
 
         // Picking: the chosen row's 编号 lands in the opener's box and the window closes.
         QLineEdit target;
@@ -201,7 +210,7 @@ TEST_P(ShippedModulesTest, GridColumnsFollowTheOpenersListsOrTheComponents) {
     EXPECT_EQ(grid.ColumnKind(2), 2);
 
     ModuleWindowParameters drugs = parameters(u"药品字典"_s, 2);
-    drugs.gridKinds = u"1"_s;  // kinds without widths are not taken
+    drugs.gridKinds = u"1"_s; // kinds without widths are not taken
     ModuleWindow dictionary(drugs);
     EXPECT_TRUE(dictionary.gridWidths().startsWith(u"150,80,"_s));
     EXPECT_EQ(dictionary.ui().高级表格_->ColumnKind(7), 2) << "售价 shows two decimals";

@@ -37,7 +37,8 @@ bool PutText(ComObject &bridge, const QString &name, const QString &value) {
 
 bool PrintHead(ComObject &bridge, std::array<int32_t, 9> switches = {1, 1, 1, 1, 1, 1, 1, 1, 1}) {
     std::vector<VARIANT> arguments;
-    for (int32_t &s : switches) arguments.push_back(RefI4(&s));
+    for (int32_t &s : switches)
+        arguments.push_back(RefI4(&s));
     return bridge.Call(u"打印头"_s, arguments);
 }
 
@@ -45,25 +46,30 @@ bool AddDataSet(ComObject &bridge, const QString &sql, const QString &alias) {
     VARIANT s = MakeText(sql), a = MakeText(alias), k = MakeText({}), m = MakeText({});
     std::vector<VARIANT> arguments = {MakeI2(1), s, a, MakeI2(0), k, m};
     const bool ok = bridge.Call(u"添加动态数据"_s, arguments);
-    for (VARIANT *v : {&s, &a, &k, &m}) VariantClear(v);
+    for (VARIANT *v : {&s, &a, &k, &m})
+        VariantClear(v);
     return ok;
 }
 
-}  // namespace
+} // namespace
 
 class BridgeTest : public ProgramTest {
-protected:
-    void SetUp() override { ASSERT_TRUE(QFile::link(QStringLiteral(FAKE_ORMAREPORT_FILE), folder.file(u"libOrmareport.so"_s))); }
-    QStringList Calls() const { return QString::fromUtf8(folder.read(u"report_calls.log"_s)).split(u'\n', Qt::SkipEmptyParts); }
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(QFile::link(QStringLiteral(FAKE_ORMAREPORT_FILE), folder.file(u"libOrmareport.so"_s)));
+    }
+    QStringList Calls() const {
+        return QString::fromUtf8(folder.read(u"report_calls.log"_s)).split(u'\n', Qt::SkipEmptyParts);
+    }
 };
 
 TEST_F(BridgeTest, MembersHaveTheirDispidsByNameInAnyLetterCase) {
     ComObject bridge = CreateBridge();
     const std::pair<const char16_t *, DISPID> members[] = {
-        {u"数据库_类型", 0x40030002}, {u"数据库_IP", 0x40030003},   {u"数据库_名称", 0x40030004},
+        {u"数据库_类型", 0x40030002},   {u"数据库_IP", 0x40030003},   {u"数据库_名称", 0x40030004},
         {u"数据库_用户名", 0x40030005}, {u"数据库_密码", 0x40030006}, {u"Access_地址", 0x40030007},
-        {u"打印头", 0x60030000},      {u"打印尾", 0x60030001},      {u"添加变量", 0x60030002},
-        {u"添加动态数据", 0x60030003}, {u"access_地址", 0x40030007}, {u"数据库_ip", 0x40030003},
+        {u"打印头", 0x60030000},        {u"打印尾", 0x60030001},      {u"添加变量", 0x60030002},
+        {u"添加动态数据", 0x60030003},  {u"access_地址", 0x40030007}, {u"数据库_ip", 0x40030003},
     };
     for (const auto &[name, id] : members) {
         const OLECHAR *names[] = {name};
@@ -80,8 +86,10 @@ TEST_F(BridgeTest, MembersHaveTheirDispidsByNameInAnyLetterCase) {
 TEST_F(BridgeTest, PropertiesKeepWhatIsPut) {
     ComObject bridge = CreateBridge();
     ASSERT_TRUE(bridge.Put(u"数据库_类型"_s, MakeI2(1)));
-    const QString texts[] = {u"数据库_IP"_s, u"数据库_名称"_s, u"数据库_用户名"_s, u"数据库_密码"_s, u"Access_地址"_s};
-    for (const QString &name : texts) ASSERT_TRUE(PutText(bridge, name, name + u"值"_s));
+    const QString texts[] = {u"数据库_IP"_s, u"数据库_名称"_s, u"数据库_用户名"_s, u"数据库_密码"_s,
+                             u"Access_地址"_s};
+    for (const QString &name : texts)
+        ASSERT_TRUE(PutText(bridge, name, name + u"值"_s));
     VARIANT v;
     ASSERT_TRUE(bridge.Get(u"数据库_类型"_s, &v));
     EXPECT_EQ(v.vt, VT_I2);
@@ -122,10 +130,15 @@ TEST_F(BridgeTest, ConnectionStringsCarryEveryValueAsOneValue) {
         const char16_t *expected;
     };
     const Case cases[] = {
-        {0, u"", u"Provider=Microsoft.Jet.OLEDB.4.0;Jet OLEDB:Database Password=;Data Source=/srv/clinic/data/data.db"},
-        {0, u"pw", u"Provider=Microsoft.Jet.OLEDB.4.0;Jet OLEDB:Database Password=pw;Data Source=/srv/clinic/data/data.db"},
+        {0, u"",
+         u"Provider=Microsoft.Jet.OLEDB.4.0;Jet OLEDB:Database Password=;Data "
+         u"Source=/srv/clinic/data/data.db"},
+        {0, u"pw",
+         u"Provider=Microsoft.Jet.OLEDB.4.0;Jet OLEDB:Database Password=pw;Data "
+         u"Source=/srv/clinic/data/data.db"},
         {1, u"secret", u"DRIVER={sql server};SERVER=db1:5432;UID=clinic;PWD=secret;DATABASE=门诊"},
-        {1, u"a;DATABASE=other", u"DRIVER={sql server};SERVER=db1:5432;UID=clinic;PWD={a;DATABASE=other};DATABASE=门诊"},
+        {1, u"a;DATABASE=other",
+         u"DRIVER={sql server};SERVER=db1:5432;UID=clinic;PWD={a;DATABASE=other};DATABASE=门诊"},
         {1, u"x}y", u"DRIVER={sql server};SERVER=db1:5432;UID=clinic;PWD=\"x}y\";DATABASE=门诊"},
         {1, u" padded ", u"DRIVER={sql server};SERVER=db1:5432;UID=clinic;PWD={ padded };DATABASE=门诊"},
     };
@@ -157,10 +170,11 @@ TEST_F(BridgeTest, FileKindWithAnEmptyPasswordOpensTheFileAndReadsItsRows) {
     PutText(bridge, u"数据库_密码"_s, {});
     PutText(bridge, u"Access_地址"_s, path);
     ASSERT_TRUE(PrintHead(bridge, {1, 0, 1, 0, 1, 0, 1, 0, 1})) << bridge.lastError().toStdString();
-    ASSERT_TRUE(AddDataSet(bridge, u"select 名称, 单价 from 药品"_s, u"药品"_s)) << bridge.lastError().toStdString();
+    ASSERT_TRUE(AddDataSet(bridge, u"select 名称, 单价 from 药品"_s, u"药品"_s))
+        << bridge.lastError().toStdString();
     EXPECT_EQ(Calls(), (QStringList{u"MCreate(0)"_s, u"MClearAll()"_s, u"MButtons(1,0,1,0,1,0,1,0,1)"_s,
-                                    u"MSetData(1, 1 rows, \"药品\", 0, \"\", \"\")"_s, u"  fields: 名称,单价"_s,
-                                    u"  row: 名称=\"当归\" | 单价=0.35"_s}));
+                                    u"MSetData(1, 1 rows, \"药品\", 0, \"\", \"\")"_s,
+                                    u"  fields: 名称,单价"_s, u"  row: 名称=\"当归\" | 单价=0.35"_s}));
 }
 
 TEST_F(BridgeTest, KindTwoLeavesTheConnectionClosedSoNoDataSetCanBeFilled) {
@@ -207,7 +221,8 @@ TEST_F(BridgeTest, LibraryCanUnloadOnlyWhenNoObjectIsLeft) {
     ASSERT_EQ(get(CLSID_Orma, IID_IClassFactory, reinterpret_cast<void **>(&factory)), S_OK);
     IUnknown *object = nullptr;
     IUnknown *outer = reinterpret_cast<IUnknown *>(factory);
-    EXPECT_EQ(factory->CreateInstance(outer, IID_IUnknown, reinterpret_cast<void **>(&object)), CLASS_E_NOAGGREGATION);
+    EXPECT_EQ(factory->CreateInstance(outer, IID_IUnknown, reinterpret_cast<void **>(&object)),
+              CLASS_E_NOAGGREGATION);
     ASSERT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void **>(&object)), S_OK);
     EXPECT_EQ(canUnload(), S_FALSE);
     object->Release();

@@ -15,7 +15,8 @@ TEST(ComGuidTest, ReadsClassIdTextsAndRefusesAnythingElse) {
     EXPECT_EQ(g.data2, 0xBB8A);
     EXPECT_EQ(g.data3, 0x4C38);
     const uint8_t tail[8] = {0x87, 0x0C, 0x75, 0x5F, 0x18, 0xAD, 0x1F, 0x6A};
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(g.data4[i], tail[i]) << i;
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(g.data4[i], tail[i]) << i;
     EXPECT_EQ(GuidToString(g), u"{4E81F5F2-BB8A-4C38-870C-755F18AD1F6A}"_s);
 
     GUID lower;
@@ -25,9 +26,10 @@ TEST(ComGuidTest, ReadsClassIdTextsAndRefusesAnythingElse) {
     ASSERT_TRUE(GuidFromString(u"{00000000-0000-0000-C000-000000000046}"_s, &unknown));
     EXPECT_EQ(unknown, IID_IUnknown);
 
-    for (const QString &bad : {u""_s, u"4E81F5F2-BB8A-4C38-870C-755F18AD1F6A"_s, u"{4E81F5F2-BB8A-4C38-870C-755F18AD1F6}"_s,
-                               u"{4E81F5F2-BB8A-4C38-870C-755F18AD1F6A0}"_s, u"{4E81F5F2BBB8A-4C38-870C-755F18AD1F6A}"_s,
-                               u"{4E81F5G2-BB8A-4C38-870C-755F18AD1F6A}"_s, u"(4E81F5F2-BB8A-4C38-870C-755F18AD1F6A)"_s}) {
+    for (const QString &bad :
+         {u""_s, u"4E81F5F2-BB8A-4C38-870C-755F18AD1F6A"_s, u"{4E81F5F2-BB8A-4C38-870C-755F18AD1F6}"_s,
+          u"{4E81F5F2-BB8A-4C38-870C-755F18AD1F6A0}"_s, u"{4E81F5F2BBB8A-4C38-870C-755F18AD1F6A}"_s,
+          u"{4E81F5G2-BB8A-4C38-870C-755F18AD1F6A}"_s, u"(4E81F5F2-BB8A-4C38-870C-755F18AD1F6A)"_s}) {
         GUID out = g;
         EXPECT_FALSE(GuidFromString(bad, &out)) << bad.toStdString();
         EXPECT_EQ(out, g) << "a refused text leaves the target alone";
@@ -74,8 +76,8 @@ TEST(ComVariantTest, CoercesTheArgumentFormsOfTheBridge) {
         int64_t value;
     };
     const IntCase ints[] = {
-        {MakeI2(-3), true, -3},          {MakeI4(100000), true, 100000}, {RefI2(&shortValue), true, 7},
-        {RefI4(&longValue), true, 70000}, {RefText(&text), true, 42},    {MakeR8(2.6), true, 3},
+        {MakeI2(-3), true, -3},           {MakeI4(100000), true, 100000}, {RefI2(&shortValue), true, 7},
+        {RefI4(&longValue), true, 70000}, {RefText(&text), true, 42},     {MakeR8(2.6), true, 3},
         {RefVariant(&held), false, 0},    {VARIANT{}, false, 0},
     };
     for (const IntCase &c : ints) {

@@ -9,8 +9,10 @@
 #include "reportlib/report_template.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -47,8 +49,9 @@ const DrawItem *Find(const PreparedPage &page, const QString &text) {
     return nullptr;
 }
 
-void AddSet(ReportData &data, int number, const QString &alias, QStringList fields, std::vector<QVariantList> rows,
-            int master = 0, const QString &key = {}, const QString &masterKey = {}) {
+void AddSet(ReportData &data, int number, const QString &alias, QStringList fields,
+            std::vector<QVariantList> rows, int master = 0, const QString &key = {},
+            const QString &masterKey = {}) {
     auto *records = new MemoryRecords(std::move(fields), std::move(rows));
     data.SetDataSet(DataSet(number, alias, records, master, key, masterKey));
     records->Release();
@@ -56,7 +59,8 @@ void AddSet(ReportData &data, int number, const QString &alias, QStringList fiel
 
 std::vector<QVariantList> NumberedRows(int count) {
     std::vector<QVariantList> rows;
-    for (int i = 1; i <= count; ++i) rows.push_back({u"药品%1"_s.arg(i), 1.5 * i});
+    for (int i = 1; i <= count; ++i)
+        rows.push_back({u"药品%1"_s.arg(i), 1.5 * i});
     return rows;
 }
 
@@ -72,7 +76,7 @@ const QString pagedTemplate = uR"(<report title="清单">
   <band kind="footer" height="6"><text x="0" y="0" width="60" height="5">第[页码]页共[总页数]页</text></band>
 </report>)"_s;
 
-}  // namespace
+} // namespace
 
 TEST(ReportLayoutTest, LongListsBreakIntoPagesWithHeaderAndFooterOnEach) {
     ReportData data;
@@ -164,7 +168,8 @@ TEST(ReportLayoutTest, DetailRowsFollowTheirMasterByTheKeyFields) {
     auto texts = [&](ReportData &data) {
         QStringList shown;
         const PreparedReport report = Lay(xml, data);
-        for (const DrawItem *item : Texts(report.pages.at(0))) shown << item->text;
+        for (const DrawItem *item : Texts(report.pages.at(0)))
+            shown << item->text;
         return shown;
     };
     // Keys named by the data set (as MSetData passes them) and, failing that, by the template.
@@ -193,6 +198,147 @@ TEST(ReportLayoutTest, ColumnsPutRowsSideBySide) {
         ASSERT_NE(item, nullptr) << i;
         EXPECT_DOUBLE_EQ(item->rect.left(), 8 + 1 + 44 * (i % 3)) << i;
         EXPECT_DOUBLE_EQ(item->rect.top(), 8 + 10 * (i / 3)) << i;
+    }
+}
+
+// The largest values the callers hand in, by field or variable name.
+QVariant WorstValue(const QString &name) {
+    static const QHash<QString, QVariant> values = {
+        {u"编号"_s, qlonglong(1234567)},
+        {u"药品ID"_s, qlonglong(1234567)},
+        {u"对应ID"_s, qlonglong(1234567)},
+        {u"对应药品ID"_s, qlonglong(1234567)},
+        {u"药品名称"_s, u"小儿氨酚黄那敏颗粒（儿童感冒冲剂）加长版"_s},
+        {u"规格"_s, u"6g×10袋×2板"_s},
+        {u"产地"_s, u"哈药集团三精制药有限公司第二分厂"_s},
+        {u"数量"_s, 120.0},
+        {u"单价"_s, 9999.99},
+        {u"售价"_s, 9999.99},
+        {u"拆包单价"_s, 999.99},
+        {u"进价"_s, 9999.99},
+        {u"零售售价"_s, 9999.99},
+        {u"处方售价"_s, 9999.99},
+        {u"优惠售价"_s, 9999.99},
+        {u"小计"_s, 99999.99},
+        {u"剂量"_s, 12.5},
+        {u"次数"_s, qlonglong(30)},
+        {u"拆包量"_s, qlonglong(100)},
+        {u"单位"_s, u"盒"_s},
+        {u"拆包单位"_s, u"袋"_s},
+        {u"数量单位"_s, u"袋"_s},
+        {u"拆包"_s, u"否"_s},
+        {u"用法用量"_s, u"口服，一次2粒，一日3次，饭后温开水送服"_s},
+        {u"姓名"_s, u"欧阳娜娜"_s},
+        {u"性别"_s, u"女"_s},
+        {u"年龄"_s, u"105"_s},
+        {u"出生日期"_s, u"1919-12-31"_s},
+        {u"联系方式"_s, u"0571-88886666"_s},
+        {u"医疗证号"_s, u"YL20240001234"_s},
+        {u"身份证号"_s, u"33010119891231001X"_s},
+        {u"住址"_s, u"浙江省杭州市西湖区岚溪镇中心街188号综合楼一层东侧"_s},
+        {u"婚姻状况"_s, u"已婚"_s},
+        {u"民族"_s, u"维吾尔族"_s},
+        {u"职业"_s, u"中学高级教师"_s},
+        {u"文化"_s, u"研究生"_s},
+        {u"卡号"_s, u"K000123456"_s},
+        {u"既往史"_s, u"高血压十年，2型糖尿病五年，青霉素过敏"_s},
+        {u"就诊时间"_s, u"2024-12-31 23:59:00"_s},
+        {u"诊断名称"_s, u"急性上呼吸道感染伴扁桃体炎"_s},
+        {u"处方类别"_s, u"西药处方"_s},
+        {u"药品金额"_s, 99999.99},
+        {u"服务金额"_s, 99999.99},
+        {u"收费合计"_s, 99999.99},
+        {u"补偿金额"_s, 99999.99},
+        {u"医师"_s, u"欧阳李医生"_s},
+        {u"收费"_s, u"王收费员"_s},
+        {u"司药"_s, u"赵司药员"_s},
+        {u"科室"_s, u"中医内科"_s},
+        {u"医嘱"_s, u"多饮水，注意休息，忌辛辣油腻，三日后复诊"_s},
+        {u"收费标记"_s, u"√"_s},
+        {u"取药标记"_s, u"√"_s},
+        {u"症状"_s, u"发热三日，咽痛，咳嗽少痰"_s},
+        {u"供应商"_s, u"华东医药股份有限公司杭州分公司"_s},
+        {u"购进日期"_s, u"2024-12-31 00:00:00"_s},
+        {u"票据编号"_s, u"FP2024123100012"_s},
+        {u"经手人"_s, u"欧阳采购"_s},
+        {u"应付金额"_s, 999999.99},
+        {u"实付金额"_s, 999999.99},
+        {u"付款方式"_s, u"银行转账"_s},
+        {u"备注"_s, u"年末补货，含赠品两箱"_s},
+        {u"类别"_s, u"销售退货"_s},
+        {u"仓库"_s, u"西药库"_s},
+        {u"简拼"_s, u"XEAFHNMKL"_s},
+        {u"条码"_s, u"6901234567890"_s},
+        {u"购进数量"_s, 12000.0},
+        {u"库存数量"_s, 12000.0},
+        {u"生产日期"_s, u"2024-12-01 00:00:00"_s},
+        {u"到期日期"_s, u"2027-11-30 00:00:00"_s},
+        {u"质量状况"_s, u"合格"_s},
+        {u"批号"_s, u"H2312010001"_s},
+        {u"客户名称"_s, u"华东医药股份有限公司杭州分公司"_s},
+        {u"操作员"_s, u"欧阳采购"_s},
+        {u"名称"_s, u"静脉输液（含一次性输液器及留置针）"_s},
+        {u"补偿比例"_s, 100.0},
+        {u"日期"_s, u"2024-12-31 23:59:00"_s},
+        {u"增减"_s, qlonglong(-1)},
+        {u"单位名称"_s, u"岚溪镇中西医结合社区卫生服务中心门诊部"_s},
+        {u"大写"_s, u"玖拾玖万玖仟玖佰玖拾玖元玖角玖分"_s},
+        {u"门诊ID"_s, u"1234567"_s},
+        {u"收费金额"_s, u"99999.99"_s},
+        {u"患者姓名"_s, u"欧阳娜娜"_s},
+        {u"收银工号"_s, u"12"_s},
+        {u"地址"_s, u"浙江省杭州市西湖区岚溪镇中心街188号综合楼一层"_s},
+        {u"联系电话"_s, u"0571-88886666"_s},
+        {u"MyTitle"_s, u"12"_s}};
+    return values.value(name, u"未列出的字段"_s);
+}
+
+TEST(ReportLayoutTest, ShippedTemplatesKeepTheLargestValuesInsideTheirBoxesAndMargins) {
+    for (const char16_t *name : {u"POS小票.fr3", u"POS服务收费小票.fr3", u"发票.fr3", u"购进凭证.fr3",
+                                 u"chufang.fr3", u"chufang_zy.fr3"}) {
+        SCOPED_TRACE(QString::fromUtf16(name).toStdString());
+        ReportTemplate report;
+        QString error;
+        ASSERT_TRUE(
+            LoadTemplate(QStringLiteral(TEMPLATE_DIR "/") + QString::fromUtf16(name), &report, &error))
+            << error.toStdString();
+        // Every variable and field the template names, filled with the largest value it gets.
+        ReportData data;
+        QMap<QString, QStringList> fields;
+        for (const ReportBand &band : report.bands) {
+            if (!band.dataset.isEmpty()) fields[band.dataset];
+            for (const ReportObject &o : band.objects)
+                for (const TextPart &part : o.parts) {
+                    if (part.kind == TextPart::Variable) data.SetVariable(part.text, WorstValue(part.text));
+                    if (part.kind == TextPart::Field && !fields[part.alias].contains(part.field))
+                        fields[part.alias] << part.field;
+                }
+        }
+        int number = 0;
+        for (auto it = fields.begin(); it != fields.end(); ++it) {
+            QVariantList row;
+            for (const QString &field : it.value())
+                row << WorstValue(field);
+            AddSet(data, ++number, it.key(), it.value(), {row, row, row});
+        }
+        PreparedReport prepared;
+        ASSERT_TRUE(LayoutReport(report, data, &prepared, &error)) << error.toStdString();
+        const QMarginsF margins = report.page.margins;
+        for (const PreparedPage &page : prepared.pages)
+            for (const DrawItem &item : page.items) {
+                EXPECT_GE(item.rect.left(), margins.left() - 0.01) << item.text.toStdString();
+                EXPECT_LE(item.rect.right(), page.size.width() - margins.right() + 0.01)
+                    << item.text.toStdString();
+                EXPECT_LE(item.rect.bottom(), page.size.height() - margins.bottom() + 0.01)
+                    << item.text.toStdString();
+                if (item.kind != ReportObject::Text || item.text.isEmpty()) continue;
+                const QFont font = ReportFont(item.fontFamily, item.fontSize, item.bold, item.italic);
+                const double room = item.rect.width() - 2 * kTextInsetMm;
+                const QSizeF needed = TextSizeMm(item.text, font, room, item.wrap);
+                EXPECT_LE(needed.width(), room + 0.01) << "too wide for its box: " << item.text.toStdString();
+                EXPECT_LE(needed.height(), item.rect.height() + 0.3)
+                    << "too tall for its box: " << item.text.toStdString();
+            }
     }
 }
 
@@ -239,21 +385,30 @@ TEST(ReportTemplateTest, BrokenTemplatesSayWhereAndWhat) {
         {u"<report><page size=\"B5\"/></report>", u"未知的纸张 B5"},
         {u"<report><page size=\"A4\" margins=\"1\"/></report>", u"<page> 没有属性 margins"},
         {u"<report><page margin=\"1,2\"/></report>", u"margin 应为"},
-        {u"<report><page/>\n<band kind=\"body\" height=\"5\"/></report>", u"第2行：未知的带类型 kind=\"body\""},
+        {u"<report><page/>\n<band kind=\"body\" height=\"5\"/></report>",
+         u"第2行：未知的带类型 kind=\"body\""},
         {u"<report><page/><band kind=\"data\" height=\"5\"/></report>", u"数据带必须指定 dataset"},
-        {u"<report><page/><band kind=\"title\" height=\"5\" dataset=\"x\"/></report>", u"只有 data 和 detail 带可以指定 dataset"},
-        {u"<report><page/><band kind=\"detail\" dataset=\"x\" height=\"5\"/></report>", u"明细带(detail)必须跟在数据带(data)之后"},
+        {u"<report><page/><band kind=\"title\" height=\"5\" dataset=\"x\"/></report>",
+         u"只有 data 和 detail 带可以指定 dataset"},
+        {u"<report><page/><band kind=\"detail\" dataset=\"x\" height=\"5\"/></report>",
+         u"明细带(detail)必须跟在数据带(data)之后"},
         {u"<report><page/><band kind=\"title\" height=\"abc\"/></report>", u"属性 height=\"abc\" 不是"},
-        {u"<report><page/><band kind=\"title\" height=\"5\"><text x=\"0\" y=\"0\" width=\"5\">[a</text></band></report>",
+        {u"<report><page/><band kind=\"title\" height=\"5\"><text x=\"0\" y=\"0\" "
+         u"width=\"5\">[a</text></band></report>",
          u"缺少 width 或 height"},
-        {u"<report><page/><band kind=\"title\" height=\"5\"><text x=\"0\" y=\"0\" width=\"5\" height=\"5\">[a</text></band></report>",
+        {u"<report><page/><band kind=\"title\" height=\"5\"><text x=\"0\" y=\"0\" width=\"5\" "
+         u"height=\"5\">[a</text></band></report>",
          u"没有配对的 ]"},
-        {u"<report><page/><band kind=\"title\" height=\"5\"><text x=\"0\" y=\"0\" width=\"5\" height=\"5\" format=\"cash\">a</text></band></report>",
+        {u"<report><page/><band kind=\"title\" height=\"5\"><text x=\"0\" y=\"0\" width=\"5\" height=\"5\" "
+         u"format=\"cash\">a</text></band></report>",
          u"未知的格式 format=\"cash\""},
-        {u"<report><page/><band kind=\"title\" height=\"5\"><circle/></band></report>", u"未知的对象 <circle>"},
-        {u"<report><page/><band kind=\"title\" height=\"5\"><picture x=\"0\" y=\"0\" width=\"5\" height=\"5\" src=\"/etc/passwd\"/></band></report>",
+        {u"<report><page/><band kind=\"title\" height=\"5\"><circle/></band></report>",
+         u"未知的对象 <circle>"},
+        {u"<report><page/><band kind=\"title\" height=\"5\"><picture x=\"0\" y=\"0\" width=\"5\" "
+         u"height=\"5\" src=\"/etc/passwd\"/></band></report>",
          u"必须放在模板所在的文件夹"},
-        {u"<report><page/><band kind=\"title\" height=\"5\"><picture x=\"0\" y=\"0\" width=\"5\" height=\"5\" src=\"logo.png\"/></band></report>",
+        {u"<report><page/><band kind=\"title\" height=\"5\"><picture x=\"0\" y=\"0\" width=\"5\" "
+         u"height=\"5\" src=\"logo.png\"/></band></report>",
          u"图片 logo.png 无法读取"},
     };
     QTemporaryDir folder;
@@ -280,14 +435,16 @@ TEST(ReportTemplateTest, NamesTheTemplateNeedsButDoesNotGetAreErrors) {
     ReportData data;
     AddSet(data, 1, u"药品"_s, {u"名称"_s, u"单价"_s}, NumberedRows(1));
     for (const Case &c : cases) {
-        const QString xml = u"<report><page/><band kind=\"title\" height=\"5\">\n\n<text x=\"0\" y=\"0\" width=\"50\" "
-                            "height=\"5\">%1</text></band></report>"_s.arg(QString::fromUtf16(c.text));
+        const QString xml =
+            u"<report><page/><band kind=\"title\" height=\"5\">\n\n<text x=\"0\" y=\"0\" width=\"50\" "
+            "height=\"5\">%1</text></band></report>"_s.arg(QString::fromUtf16(c.text));
         PreparedReport prepared;
         QString error;
         EXPECT_FALSE(LayoutReport(Parse(xml), data, &prepared, &error));
         EXPECT_EQ(error.toStdU16String(), std::u16string(c.error));
     }
-    const QString unboundBand = u"<report><page/><band kind=\"data\" dataset=\"服务\" height=\"5\"/></report>"_s;
+    const QString unboundBand =
+        u"<report><page/><band kind=\"data\" dataset=\"服务\" height=\"5\"/></report>"_s;
     PreparedReport prepared;
     QString error;
     EXPECT_FALSE(LayoutReport(Parse(unboundBand), data, &prepared, &error));
@@ -311,13 +468,15 @@ TEST(ReportOutputTest, ExcelSheetHoldsTheTextsRowByRowWithNumbersAsNumbers) {
         return QString::fromUtf8(unzip.readAllStandardOutput());
     };
     const QString strings = part(u"xl/sharedStrings.xml"_s);
-    for (const QString &text : {u"岚溪中西医诊所"_s, u"名称"_s, u"药品1"_s, u"药品3"_s, u"合计3"_s, u"第1页共1页"_s})
+    for (const QString &text :
+         {u"岚溪中西医诊所"_s, u"名称"_s, u"药品1"_s, u"药品3"_s, u"合计3"_s, u"第1页共1页"_s})
         EXPECT_TRUE(strings.contains(text)) << text.toStdString();
     const QString sheet = part(u"xl/worksheets/sheet1.xml"_s);
     // 药品2 sits on row 4 (title, header, 药品1 before it) with its price 3 beside it as a number.
     EXPECT_TRUE(sheet.contains(uR"(<c r="B4" s="1"><v>3</v></c>)"_s)) << sheet.toStdString();
     EXPECT_TRUE(QFile::exists(path));
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary file left";
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1)
+        << "no temporary file left";
 }
 
 TEST(ReportOutputTest, PdfAndPicturesAreWrittenWholeOrNotAtAll) {
@@ -339,5 +498,6 @@ TEST(ReportOutputTest, PdfAndPicturesAreWrittenWholeOrNotAtAll) {
     QProcess info;
     info.start(u"pdfinfo"_s, {folder.filePath(u"清单.pdf"_s)});
     info.waitForFinished();
-    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(u"Pages:\\s+2"_s)));
+    EXPECT_TRUE(
+        QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(u"Pages:\\s+2"_s)));
 }

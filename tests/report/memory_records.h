@@ -9,8 +9,9 @@
 #include <vector>
 
 class MemoryRecords final : public com::IRecordData {
-public:
-    MemoryRecords(QStringList fields, std::vector<QVariantList> rows) : fields_(std::move(fields)), rows_(std::move(rows)) {}
+  public:
+    MemoryRecords(QStringList fields, std::vector<QVariantList> rows)
+        : fields_(std::move(fields)), rows_(std::move(rows)) {}
 
     com::HRESULT QueryInterface(const com::IID &iid, void **object) override {
         if (iid == com::IID_IUnknown || iid == com::IID_IRecordData) {
@@ -38,7 +39,7 @@ public:
         return com::S_OK;
     }
 
-private:
+  private:
     ~MemoryRecords() = default;
     std::atomic<uint32_t> references_{1};
     QStringList fields_;

@@ -17,7 +17,9 @@ QStringList Head() {
     return {u"MCreate(0)"_s, u"MClearAll()"_s, u"MButtons(1,1,1,1,1,1,1,1,1)"_s};
 }
 
-QString Var(const QString &name, const QString &value) { return u"MAddV(\"%1\", \"%2\")"_s.arg(name, value); }
+QString Var(const QString &name, const QString &value) {
+    return u"MAddV(\"%1\", \"%2\")"_s.arg(name, value);
+}
 
 QStringList VoucherVariables(const QString &id, const QString &name, const QString &amount) {
     return {Var(u"单位名称"_s, u"岚溪中西医诊所"_s),
@@ -34,7 +36,9 @@ QString DataSetCall(int number, int rows, const QString &alias) {
     return u"MSetData(%1, %2 rows, \"%3\", 0, \"\", \"\")"_s.arg(number).arg(rows).arg(alias);
 }
 
-QString Tail(const QString &path, int mode) { return u"MPrintReport(%1, 0, \"%2\", \"\")"_s.arg(mode).arg(path); }
+QString Tail(const QString &path, int mode) {
+    return u"MPrintReport(%1, 0, \"%2\", \"\")"_s.arg(mode).arg(path);
+}
 
 // The data-set lines of the log: "MSetData(...)" and the "  fields:" line; rows are left out.
 QStringList WithoutRows(const QStringList &calls) {
@@ -48,8 +52,10 @@ QStringList Rows(const QStringList &calls, const QString &alias) {
     QStringList rows;
     bool inside = false;
     for (const QString &line : calls) {
-        if (line.startsWith(u"MSetData("_s)) inside = line.contains(u'"' + alias + u'"');
-        else if (inside && line.startsWith(u"  row: "_s)) rows << line;
+        if (line.startsWith(u"MSetData("_s))
+            inside = line.contains(u'"' + alias + u'"');
+        else if (inside && line.startsWith(u"  row: "_s))
+            rows << line;
     }
     return rows;
 }
@@ -57,13 +63,15 @@ QStringList Rows(const QStringList &calls, const QString &alias) {
 QString Fields(const QStringList &calls, const QString &alias) {
     bool inside = false;
     for (const QString &line : calls) {
-        if (line.startsWith(u"MSetData("_s)) inside = line.contains(u'"' + alias + u'"');
-        else if (inside && line.startsWith(u"  fields: "_s)) return line.mid(10);
+        if (line.startsWith(u"MSetData("_s))
+            inside = line.contains(u'"' + alias + u'"');
+        else if (inside && line.startsWith(u"  fields: "_s))
+            return line.mid(10);
     }
     return {};
 }
 
-}  // namespace
+} // namespace
 
 class PrintDriverTest : public ReportTest {};
 
@@ -72,13 +80,18 @@ struct VoucherCase {
     const char16_t *templateName;
     qint64 ClinicIds::*visit;
     const char16_t *amount;
-    const char16_t *myTitle;  // nullptr: the template gets no MyTitle
-    std::vector<std::pair<const char16_t *, int>> sets;  // alias and row count, in order
+    const char16_t *myTitle;                            // nullptr: the template gets no MyTitle
+    std::vector<std::pair<const char16_t *, int>> sets; // alias and row count, in order
 };
 
 const VoucherCase voucherCases[] = {
     {"RetailReceipt", u"POS小票.fr3", &ClinicIds::retail, u"49.80", u"2", {{u"药品", 2}}},
-    {"ReturnSaleReceiptHasNoRetailLines", u"POS小票.fr3", &ClinicIds::returnSale, u"30.8", u"0", {{u"药品", 0}}},
+    {"ReturnSaleReceiptHasNoRetailLines",
+     u"POS小票.fr3",
+     &ClinicIds::returnSale,
+     u"30.8",
+     u"0",
+     {{u"药品", 0}}},
     {"ServiceReceipt", u"POS服务收费小票.fr3", &ClinicIds::service, u"25", u"2", {{u"服务", 2}}},
     {"Invoice", u"发票.fr3", &ClinicIds::retail, u"49.80", u"3", {{u"门诊信息", 1}, {u"药品", 3}}},
     {"OtherTemplateGetsOnlyTheVariables", u"chufang.fr3", &ClinicIds::western, u"41.25", nullptr, {}},
@@ -96,7 +109,8 @@ TEST_P(PrintDriverTest, EveryVoucherReachesTheLibraryInTheOrderOfTheDriver) {
         QStringList expected = Head() + VoucherVariables(id, u"张三"_s, QString::fromUtf16(c.amount));
         if (c.myTitle) expected << Var(u"MyTitle"_s, QString::fromUtf16(c.myTitle));
         int number = 0;
-        for (const auto &[alias, rows] : c.sets) expected << DataSetCall(++number, rows, QString::fromUtf16(alias));
+        for (const auto &[alias, rows] : c.sets)
+            expected << DataSetCall(++number, rows, QString::fromUtf16(alias));
         expected << Tail(path, 0) << u"MClose()"_s;
         EXPECT_EQ(WithoutRows(Calls()), expected);
         // The caller's record set is left closed.
@@ -105,7 +119,8 @@ TEST_P(PrintDriverTest, EveryVoucherReachesTheLibraryInTheOrderOfTheDriver) {
 }
 
 TEST_P(PrintDriverTest, RetailReceiptRowsAreTheRetailLinesWithTheirSubtotals) {
-    PrintVoucher(QString::number(ids.retail), u"张三"_s, u"49.80"_s, TemplatePath(u"POS小票.fr3"_s), nullptr, rs, 0);
+    PrintVoucher(QString::number(ids.retail), u"张三"_s, u"49.80"_s, TemplatePath(u"POS小票.fr3"_s), nullptr,
+                 rs, 0);
     const QStringList calls = Calls();
     EXPECT_EQ(Fields(calls, u"药品"_s),
               u"编号,药品名称,拆包,数量,单价,小计,用法用量,产地,药品ID,售价,单位,拆包单位,拆包单价,规格"_s);
@@ -118,11 +133,14 @@ TEST_P(PrintDriverTest, RetailReceiptRowsAreTheRetailLinesWithTheirSubtotals) {
 }
 
 TEST_P(PrintDriverTest, InvoiceLinesAreChargedAsDoseTimesTimesPrice) {
-    PrintVoucher(QString::number(ids.western), u"张三"_s, u"41.25"_s, TemplatePath(u"发票.fr3"_s), nullptr, rs, 0);
+    PrintVoucher(QString::number(ids.western), u"张三"_s, u"41.25"_s, TemplatePath(u"发票.fr3"_s), nullptr,
+                 rs, 0);
     const QStringList calls = Calls();
-    EXPECT_EQ(Fields(calls, u"门诊信息"_s),
-              u"编号,姓名,就诊时间,诊断名称,处方类别,药品金额,服务金额,收费合计,补偿金额,医师,收费,司药,科室,医嘱,收费标记,"
-              "取药标记,症状,性别,年龄,出生日期,联系方式,医疗证号,身份证号,住址,婚姻状况,民族,职业,文化,卡号,既往史"_s);
+    EXPECT_EQ(
+        Fields(calls, u"门诊信息"_s),
+        u"编号,姓名,就诊时间,诊断名称,处方类别,药品金额,服务金额,收费合计,补偿金额,医师,收费,司药,科室,医嘱,"
+        u"收费标记,"
+        "取药标记,症状,性别,年龄,出生日期,联系方式,医疗证号,身份证号,住址,婚姻状况,民族,职业,文化,卡号,既往史"_s);
     const QStringList visit = Rows(calls, u"门诊信息"_s);
     ASSERT_EQ(visit.size(), 1);
     EXPECT_TRUE(visit[0].contains(u"姓名=\"张三\""_s));
@@ -142,9 +160,12 @@ TEST_P(PrintDriverTest, PurchaseVoucherPassesTheHeaderAndItsBatchesInOrder) {
     PrintPurchaseVoucher(id, u"600"_s, path, 0);
     EXPECT_TRUE(ui.messages().empty());
     const QStringList calls = Calls();
-    const QStringList expected = Head() + QStringList{Var(u"单位名称"_s, u"岚溪中西医诊所"_s), Var(u"大写"_s, u"陆佰元整"_s),
-                                                      DataSetCall(1, 1, u"购进记录"_s), DataSetCall(2, 2, u"购进明细"_s),
-                                                      Tail(path, 0), u"MClose()"_s};
+    const QStringList expected = Head() + QStringList{Var(u"单位名称"_s, u"岚溪中西医诊所"_s),
+                                                      Var(u"大写"_s, u"陆佰元整"_s),
+                                                      DataSetCall(1, 1, u"购进记录"_s),
+                                                      DataSetCall(2, 2, u"购进明细"_s),
+                                                      Tail(path, 0),
+                                                      u"MClose()"_s};
     EXPECT_EQ(WithoutRows(calls), expected);
     const QStringList header = Rows(calls, u"购进记录"_s);
     ASSERT_EQ(header.size(), 1);
@@ -222,7 +243,8 @@ TEST_P(PrintDriverTest, BridgeFileThatIsNoLibraryGivesTheSameMessage) {
 
 TEST_P(PrintDriverTest, MissingReportLibraryStopsThePrintWithItsReason) {
     RemoveLibrary();
-    PrintVoucher(QString::number(ids.retail), u"张三"_s, u"49.80"_s, TemplatePath(u"POS小票.fr3"_s), nullptr, rs, 0);
+    PrintVoucher(QString::number(ids.retail), u"张三"_s, u"49.80"_s, TemplatePath(u"POS小票.fr3"_s), nullptr,
+                 rs, 0);
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_TRUE(ui.lastMessage().startsWith(u"报表库无法加载："_s)) << ui.lastMessage().toStdString();
     EXPECT_TRUE(ui.lastMessage().contains(folder.file(u"libOrmareport.so"_s)));
@@ -233,7 +255,8 @@ TEST_P(PrintDriverTest, FailingDataSetStopsThePrintBeforeAnythingIsPrinted) {
     ASSERT_TRUE(conn.Execute(u"drop table YD_Spkc"_s));
     PrintPurchaseVoucher(QString::number(ids.purchase), u"600"_s, TemplatePath(u"购进凭证.fr3"_s), 0);
     ASSERT_EQ(ui.messages().size(), 1u);
-    EXPECT_TRUE(ui.lastMessage().startsWith(u"数据集“购进明细”读取失败："_s)) << ui.lastMessage().toStdString();
+    EXPECT_TRUE(ui.lastMessage().startsWith(u"数据集“购进明细”读取失败："_s))
+        << ui.lastMessage().toStdString();
     EXPECT_EQ(ui.messages().back().title, u"错误"_s);
     const QStringList calls = WithoutRows(Calls());
     // The first set was handed over; the report is closed without being printed.
@@ -266,18 +289,22 @@ TEST_F(CreateObjectFromDllTest, CreatesOrmaOnlyForItsClassId) {
     dispatch->Release();
     object->Release();
 
-    for (const QString &clsid : {u"{00000000-0000-0000-0000-000000000001}"_s, u"4E81F5F2-BB8A-4C38-870C-755F18AD1F6A"_s,
-                                 u"{4E81F5F2-BB8A-4C38-870C-755F18AD1F6}"_s, u""_s}) {
+    for (const QString &clsid :
+         {u"{00000000-0000-0000-0000-000000000001}"_s, u"4E81F5F2-BB8A-4C38-870C-755F18AD1F6A"_s,
+          u"{4E81F5F2-BB8A-4C38-870C-755F18AD1F6}"_s, u""_s}) {
         object = reinterpret_cast<com::IUnknown *>(1);
-        EXPECT_EQ(CreateObjectFromDll(QStringLiteral(ORMALINK_FILE), clsid, nullptr, &object), nullptr) << clsid.toStdString();
+        EXPECT_EQ(CreateObjectFromDll(QStringLiteral(ORMALINK_FILE), clsid, nullptr, &object), nullptr)
+            << clsid.toStdString();
         EXPECT_EQ(object, nullptr);
     }
-    EXPECT_EQ(CreateObjectFromDll(folder.file(u"missing.so"_s), kReportBridgeClsid, nullptr, &object), nullptr);
+    EXPECT_EQ(CreateObjectFromDll(folder.file(u"missing.so"_s), kReportBridgeClsid, nullptr, &object),
+              nullptr);
 }
 
 TEST_F(CreateObjectFromDllTest, AnInterfaceTheClassLacksFailsTheCreation) {
     const com::IID other = {0x12345678, 0x1234, 0x1234, {1, 2, 3, 4, 5, 6, 7, 8}};
     com::IUnknown *object = nullptr;
-    EXPECT_EQ(CreateObjectFromDll(QStringLiteral(ORMALINK_FILE), kReportBridgeClsid, &other, &object), nullptr);
+    EXPECT_EQ(CreateObjectFromDll(QStringLiteral(ORMALINK_FILE), kReportBridgeClsid, &other, &object),
+              nullptr);
     EXPECT_EQ(object, nullptr);
 }

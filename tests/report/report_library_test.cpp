@@ -28,14 +28,15 @@ QStringList ToolNames(QDialog &window) {
     if (auto *tools = window.findChild<QToolBar *>(u"工具栏_预览"_s))
         for (QAction *action : tools->actions())
             if (!action->objectName().isEmpty()) names << action->objectName();
-    for (QWidget *w : window.findChildren<QWidget *>(u"按钮_导出"_s)) names << w->objectName();
+    for (QWidget *w : window.findChildren<QWidget *>(u"按钮_导出"_s))
+        names << w->objectName();
     return names;
 }
 
-}  // namespace
+} // namespace
 
 class ReportLibraryTest : public ReportTest {
-protected:
+  protected:
     void SetUp() override {
         ReportTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
@@ -43,16 +44,19 @@ protected:
     }
 
     void PrintRetail(const QString &templateName, int mode = 0) {
-        PrintVoucher(QString::number(ids.retail), u"张三"_s, u"49.80"_s, TemplatePath(templateName), nullptr, rs, mode);
+        PrintVoucher(QString::number(ids.retail), u"张三"_s, u"49.80"_s, TemplatePath(templateName), nullptr,
+                     rs, mode);
     }
 
     // 打印头 with these switches, the two common variables, then 打印尾 of the template.
     void PrintWithSwitches(std::array<int32_t, 9> switches, const QString &templatePath) {
         ASSERT_EQ(OpenReportBridge(), 1);
         std::vector<com::VARIANT> head;
-        for (int32_t &s : switches) head.push_back(com::RefI4(&s));
+        for (int32_t &s : switches)
+            head.push_back(com::RefI4(&s));
         ASSERT_TRUE(ReportBridge().Call(u"打印头"_s, head));
-        for (const auto &[name, value] : {std::pair{u"单位名称"_s, u"岚溪中西医诊所"_s}, std::pair{u"大写"_s, u"伍分"_s}}) {
+        for (const auto &[name, value] :
+             {std::pair{u"单位名称"_s, u"岚溪中西医诊所"_s}, std::pair{u"大写"_s, u"伍分"_s}}) {
             com::VARIANT n = com::MakeText(name), v = com::MakeText(value);
             std::vector<com::VARIANT> args = {com::RefVariant(&n), com::RefVariant(&v)};
             EXPECT_TRUE(ReportBridge().Call(u"添加变量"_s, args));
@@ -82,10 +86,12 @@ TEST_P(ReportLibraryTest, MissingTemplateIsNamedAndNothingIsShown) {
 }
 
 TEST_P(ReportLibraryTest, BrokenTemplateSaysWhereAndNothingIsShown) {
-    folder.write(u"data/Fr/坏.fr3"_s, "<report>\n<page size=\"A4\"/>\n<band kind=\"title\" height=\"5\">\n<text x=\"0\">");
+    folder.write(u"data/Fr/坏.fr3"_s,
+                 "<report>\n<page size=\"A4\"/>\n<band kind=\"title\" height=\"5\">\n<text x=\"0\">");
     PrintRetail(u"坏.fr3"_s);
     ASSERT_EQ(ui.messages().size(), 1u);
-    EXPECT_TRUE(ui.lastMessage().startsWith(u"报表模板 坏.fr3 有错误：第4行："_s)) << ui.lastMessage().toStdString();
+    EXPECT_TRUE(ui.lastMessage().startsWith(u"报表模板 坏.fr3 有错误：第4行："_s))
+        << ui.lastMessage().toStdString();
     EXPECT_TRUE(ui.modalWindows().empty());
 }
 
@@ -114,16 +120,18 @@ TEST_P(ReportLibraryTest, PreviewShowsTheToolsTheSwitchesAllow) {
     };
     const Case cases[] = {
         {{1, 1, 1, 1, 1, 1, 1, 1, 1},
-         {u"动作_放大"_s, u"动作_缩小"_s, u"动作_适合宽度"_s, u"动作_整页"_s, u"动作_导出PDF"_s, u"动作_保存"_s, u"动作_打印"_s,
-          u"动作_页面设置"_s, u"动作_导出Excel"_s, u"动作_首页"_s, u"动作_上一页"_s, u"标签_页码"_s, u"动作_下一页"_s,
-          u"动作_末页"_s, u"动作_退出"_s, u"按钮_导出"_s}},
+         {u"动作_放大"_s, u"动作_缩小"_s, u"动作_适合宽度"_s, u"动作_整页"_s, u"动作_导出PDF"_s,
+          u"动作_保存"_s, u"动作_打印"_s, u"动作_页面设置"_s, u"动作_导出Excel"_s, u"动作_首页"_s,
+          u"动作_上一页"_s, u"标签_页码"_s, u"动作_下一页"_s, u"动作_末页"_s, u"动作_退出"_s,
+          u"按钮_导出"_s}},
         {{0, 0, 0, 0, 0, 0, 0, 0, 0}, {}},
         {{0, 1, 0, 0, 0, 1, 0, 0, 0}, {u"动作_导出PDF"_s, u"动作_退出"_s}},
         {{0, 0, 0, 1, 1, 0, 1, 0, 0}, {u"动作_打印"_s, u"动作_页面设置"_s, u"动作_导出Excel"_s}},
         // The export button offers only the exports that are allowed; with none it is not there.
         {{0, 0, 0, 0, 0, 0, 0, 1, 0}, {}},
         {{0, 0, 1, 0, 0, 0, 0, 1, 0}, {u"动作_保存"_s, u"按钮_导出"_s}},
-        {{0, 0, 0, 0, 0, 0, 0, 0, 1}, {u"动作_首页"_s, u"动作_上一页"_s, u"标签_页码"_s, u"动作_下一页"_s, u"动作_末页"_s}},
+        {{0, 0, 0, 0, 0, 0, 0, 0, 1},
+         {u"动作_首页"_s, u"动作_上一页"_s, u"标签_页码"_s, u"动作_下一页"_s, u"动作_末页"_s}},
     };
     for (const Case &c : cases) {
         QStringList shown;
@@ -135,8 +143,9 @@ TEST_P(ReportLibraryTest, PreviewShowsTheToolsTheSwitchesAllow) {
         QStringList expected = c.tools;
         // The page number is a widget on the bar, not an action.
         expected.removeAll(u"标签_页码"_s);
-        EXPECT_EQ(shown, expected) << c.switches[0] << c.switches[1] << c.switches[2] << c.switches[3] << c.switches[4]
-                                   << c.switches[5] << c.switches[6] << c.switches[7] << c.switches[8];
+        EXPECT_EQ(shown, expected) << c.switches[0] << c.switches[1] << c.switches[2] << c.switches[3]
+                                   << c.switches[4] << c.switches[5] << c.switches[6] << c.switches[7]
+                                   << c.switches[8];
     }
     EXPECT_TRUE(ui.messages().empty()) << ui.lastMessage().toStdString();
 }
@@ -163,13 +172,13 @@ TEST_P(ReportLibraryTest, PreviewPagesThroughALongReport) {
     });
     PrintPurchaseVoucher(QString::number(ids.purchase), u"600"_s, TemplatePath(u"购进凭证.fr3"_s), 0);
     EXPECT_TRUE(ui.messages().empty()) << ui.lastMessage().toStdString();
-    EXPECT_EQ(pages, (QStringList{u"第 1 / 2 页"_s, u"第 2 / 2 页"_s, u"第 2 / 2 页"_s, u"第 1 / 2 页"_s, u"第 2 / 2 页"_s,
-                                  u"第 1 / 2 页"_s}));
+    EXPECT_EQ(pages, (QStringList{u"第 1 / 2 页"_s, u"第 2 / 2 页"_s, u"第 2 / 2 页"_s, u"第 1 / 2 页"_s,
+                                  u"第 2 / 2 页"_s, u"第 1 / 2 页"_s}));
 }
 
 TEST_P(ReportLibraryTest, PreviewSavesPicturesAndExportsToExcel) {
     const QString picture = folder.file(u"data/报表/小票.png"_s);
-    const QString sheet = folder.file(u"data/报表/小票"_s);  // the suffix is added
+    const QString sheet = folder.file(u"data/报表/小票"_s); // the suffix is added
     ui.queueFile(picture);
     ui.queueFile(sheet);
     ui.onModal(u"报表预览"_s, [](QDialog &window) {
@@ -197,7 +206,8 @@ TEST_P(ReportLibraryTest, EditModeOpensTheTemplateWithALivePreviewAndSavesOnlyWh
         auto &editor = static_cast<TemplateEditorWindow &>(window);
         before = editor.status();
         EXPECT_EQ(editor.source()->toPlainText().toUtf8(), original);
-        editor.source()->setPlainText(QString::fromUtf8(original).replace(u"<band kind=\"summary\""_s, u"<band kind=\"总结\""_s));
+        editor.source()->setPlainText(
+            QString::fromUtf8(original).replace(u"<band kind=\"summary\""_s, u"<band kind=\"总结\""_s));
         EXPECT_FALSE(editor.Refresh());
         broken = editor.status();
         window.findChild<QPushButton *>(u"按钮_保存"_s)->click();
@@ -224,7 +234,7 @@ TEST_P(ReportLibraryTest, EditModeOpensABrokenTemplateSoItCanBeMendedAndAsksBefo
         auto &editor = static_cast<TemplateEditorWindow &>(window);
         status = editor.status();
         editor.source()->selectAll();
-        editor.source()->insertPlainText(variablesOnly);  // as typed: the text is now modified
+        editor.source()->insertPlainText(variablesOnly); // as typed: the text is now modified
         window.findChild<QPushButton *>(u"按钮_关闭"_s)->click();
         return window.result();
     });

@@ -12,20 +12,22 @@
 #include <ostream>
 
 // Readable texts in failure output.
-inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString &text, std::ostream *out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 struct ClinicIds {
     qint64 patient = 0;
-    qint64 retail = 0;        // 药品零售: two retail lines and one 购进退货 line
-    qint64 returnSale = 0;    // 购进退货: its lines are not 药品零售
-    qint64 service = 0;       // 服务收费: two service lines
-    qint64 western = 0;       // 西药处方: two 处方 lines (one split package) and a service line
-    qint64 herbal = 0;        // 中药处方: four herbs, seven doses
-    qint64 purchase = 0;      // 药品购进 with two batches
+    qint64 retail = 0;     // 药品零售: two retail lines and one 购进退货 line
+    qint64 returnSale = 0; // 购进退货: its lines are not 药品零售
+    qint64 service = 0;    // 服务收费: two service lines
+    qint64 western = 0;    // 西药处方: two 处方 lines (one split package) and a service line
+    qint64 herbal = 0;     // 中药处方: four herbs, seven doses
+    qint64 purchase = 0;   // 药品购进 with two batches
 };
 
 class ReportTest : public DatabaseTest {
-protected:
+  protected:
     enum class Library { Fake, Real };
 
     void SetUp() override;
@@ -44,7 +46,7 @@ protected:
 
     ClinicIds ids;
 
-private:
+  private:
     void SeedClinic();
     AppSettings savedApp_;
 };

@@ -33,13 +33,14 @@ bool ReadHex(const char16_t *text, int pos, int digits, uint64_t *value) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 HRESULT CLSIDFromString(const OLECHAR *text, CLSID *clsid) {
     if (!text || !clsid) return E_INVALIDARG;
     // {8-4-4-4-12}: 38 characters, the dashes and braces at fixed places.
     size_t length = 0;
-    while (text[length] && length < 39) ++length;
+    while (text[length] && length < 39)
+        ++length;
     if (length != 38 || text[0] != u'{' || text[37] != u'}' || text[9] != u'-' || text[14] != u'-' ||
         text[19] != u'-' || text[24] != u'-')
         return CO_E_CLASSSTRING;
@@ -87,8 +88,10 @@ BSTR SysAllocStringLen(const OLECHAR *text, uint32_t length) {
     const uint32_t bytes = length * uint32_t(sizeof(OLECHAR));
     std::memcpy(block, &bytes, sizeof bytes);
     auto *chars = reinterpret_cast<OLECHAR *>(block + sizeof(uint32_t));
-    if (text) std::memcpy(chars, text, bytes);
-    else std::memset(chars, 0, bytes);
+    if (text)
+        std::memcpy(chars, text, bytes);
+    else
+        std::memset(chars, 0, bytes);
     chars[length] = 0;
     return chars;
 }
@@ -96,7 +99,8 @@ BSTR SysAllocStringLen(const OLECHAR *text, uint32_t length) {
 BSTR SysAllocString(const OLECHAR *text) {
     if (!text) return nullptr;
     uint32_t length = 0;
-    while (text[length]) ++length;
+    while (text[length])
+        ++length;
     return SysAllocStringLen(text, length);
 }
 
@@ -130,8 +134,10 @@ void VariantInit(VARIANT *v) {
 HRESULT VariantClear(VARIANT *v) {
     if (!v) return E_POINTER;
     if (!(v->vt & VT_BYREF)) {
-        if (v->vt == VT_BSTR) SysFreeString(v->bstrVal);
-        else if ((v->vt == VT_UNKNOWN || v->vt == VT_DISPATCH) && v->punkVal) v->punkVal->Release();
+        if (v->vt == VT_BSTR)
+            SysFreeString(v->bstrVal);
+        else if ((v->vt == VT_UNKNOWN || v->vt == VT_DISPATCH) && v->punkVal)
+            v->punkVal->Release();
     }
     VariantInit(v);
     return S_OK;
@@ -312,8 +318,7 @@ VARIANT VariantFromQVariant(const QVariant &value) {
         v.llVal = value.toLongLong();
         return v;
     case QMetaType::Double:
-    case QMetaType::Float:
-        return MakeR8(value.toDouble());
+    case QMetaType::Float: return MakeR8(value.toDouble());
     case QMetaType::QDateTime:
         v.vt = VT_DATE;
         v.date = DateTimeToOleDate(value.toDateTime());
@@ -322,8 +327,7 @@ VARIANT VariantFromQVariant(const QVariant &value) {
         v.vt = VT_DATE;
         v.date = DateTimeToOleDate(QDateTime(value.toDate(), QTime(0, 0)));
         return v;
-    default:
-        return MakeText(value.toString());
+    default: return MakeText(value.toString());
     }
 }
 
@@ -354,4 +358,4 @@ void ClearExcepInfo(EXCEPINFO *info) {
     *info = EXCEPINFO{};
 }
 
-}  // namespace com
+} // namespace com

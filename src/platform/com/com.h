@@ -36,8 +36,12 @@ constexpr HRESULT DISP_E_UNKNOWNNAME = HRESULT(0x80020006);
 constexpr HRESULT DISP_E_EXCEPTION = HRESULT(0x80020009);
 constexpr HRESULT DISP_E_BADPARAMCOUNT = HRESULT(0x8002000E);
 
-inline bool Succeeded(HRESULT hr) { return hr >= 0; }
-inline bool Failed(HRESULT hr) { return hr < 0; }
+inline bool Succeeded(HRESULT hr) {
+    return hr >= 0;
+}
+inline bool Failed(HRESULT hr) {
+    return hr < 0;
+}
 
 struct GUID {
     uint32_t data1 = 0;
@@ -52,7 +56,7 @@ using CLSID = GUID;
 // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", braces required, hex digits in either case.
 HRESULT CLSIDFromString(const OLECHAR *text, CLSID *clsid);
 bool GuidFromString(const QString &text, GUID *guid);
-QString GuidToString(const GUID &guid);  // upper case, with braces
+QString GuidToString(const GUID &guid); // upper case, with braces
 
 extern const IID IID_IUnknown;      // {00000000-0000-0000-C000-000000000046}
 extern const IID IID_IClassFactory; // {00000001-0000-0000-C000-000000000046}
@@ -60,21 +64,21 @@ extern const IID IID_IDispatch;     // {00020400-0000-0000-C000-000000000046}
 extern const IID IID_NULL;
 
 class IUnknown {
-public:
+  public:
     virtual HRESULT QueryInterface(const IID &iid, void **object) = 0;
     virtual uint32_t AddRef() = 0;
     virtual uint32_t Release() = 0;
 
-protected:
-    ~IUnknown() = default;  // released, never deleted through the interface
+  protected:
+    ~IUnknown() = default; // released, never deleted through the interface
 };
 
 class IClassFactory : public IUnknown {
-public:
+  public:
     virtual HRESULT CreateInstance(IUnknown *outer, const IID &iid, void **object) = 0;
     virtual HRESULT LockServer(int32_t lock) = 0;
 
-protected:
+  protected:
     ~IClassFactory() = default;
 };
 
@@ -82,7 +86,7 @@ protected:
 BSTR SysAllocString(const OLECHAR *text);
 BSTR SysAllocStringLen(const OLECHAR *text, uint32_t length);
 void SysFreeString(BSTR text);
-uint32_t SysStringLen(BSTR text);  // characters, 0 for a null BSTR
+uint32_t SysStringLen(BSTR text); // characters, 0 for a null BSTR
 BSTR BstrFromQString(const QString &text);
 QString BstrToQString(BSTR text);
 
@@ -93,11 +97,11 @@ enum VARTYPE : uint16_t {
     VT_I2 = 2,
     VT_I4 = 3,
     VT_R8 = 5,
-    VT_DATE = 7,  // an OLE automation date: days since 1899-12-30, the time as a fraction
+    VT_DATE = 7, // an OLE automation date: days since 1899-12-30, the time as a fraction
     VT_BSTR = 8,
     VT_DISPATCH = 9,
-    VT_BOOL = 11,  // VARIANT_TRUE is -1
-    VT_VARIANT = 12,  // only with VT_BYREF
+    VT_BOOL = 11,    // VARIANT_TRUE is -1
+    VT_VARIANT = 12, // only with VT_BYREF
     VT_UNKNOWN = 13,
     VT_I8 = 20,
     VT_BYREF = 0x4000,
@@ -166,7 +170,7 @@ constexpr DISPID DISPID_UNKNOWN = -1;
 constexpr DISPID DISPID_PROPERTYPUT = -3;
 
 struct DISPPARAMS {
-    VARIANT *rgvarg = nullptr;  // the arguments in reverse order: rgvarg[0] is the last one
+    VARIANT *rgvarg = nullptr; // the arguments in reverse order: rgvarg[0] is the last one
     DISPID *rgdispidNamedArgs = nullptr;
     uint32_t cArgs = 0;
     uint32_t cNamedArgs = 0;
@@ -187,16 +191,15 @@ struct EXCEPINFO {
 void ClearExcepInfo(EXCEPINFO *info);
 
 class IDispatch : public IUnknown {
-public:
+  public:
     virtual HRESULT GetTypeInfoCount(uint32_t *count) = 0;
     virtual HRESULT GetTypeInfo(uint32_t index, LCID lcid, void **typeInfo) = 0;
     virtual HRESULT GetIDsOfNames(const IID &iid, const OLECHAR **names, uint32_t count, LCID lcid,
                                   DISPID *dispids) = 0;
-    virtual HRESULT Invoke(DISPID member, const IID &iid, LCID lcid, uint16_t flags,
-                           DISPPARAMS *params, VARIANT *result, EXCEPINFO *exception,
-                           uint32_t *argumentError) = 0;
+    virtual HRESULT Invoke(DISPID member, const IID &iid, LCID lcid, uint16_t flags, DISPPARAMS *params,
+                           VARIANT *result, EXCEPINFO *exception, uint32_t *argumentError) = 0;
 
-protected:
+  protected:
     ~IDispatch() = default;
 };
 
@@ -204,4 +207,4 @@ protected:
 using DllGetClassObjectFunction = HRESULT (*)(const CLSID &clsid, const IID &iid, void **object);
 using DllCanUnloadNowFunction = HRESULT (*)();
 
-}  // namespace com
+} // namespace com

@@ -5,7 +5,9 @@
 
 using namespace com;
 
-ComObject::~ComObject() { Release(); }
+ComObject::~ComObject() {
+    Release();
+}
 
 ComObject::ComObject(ComObject &&other) noexcept
     : object_(std::exchange(other.object_, nullptr)), lastError_(std::move(other.lastError_)),
@@ -47,8 +49,8 @@ bool ComObject::Invoke(const QString &member, uint16_t flags, DISPPARAMS &params
     EXCEPINFO info;
     uint32_t argumentError = 0;
     VARIANT ignored;
-    lastResult_ = object_->Invoke(dispid, IID_NULL, 0, flags, &params, result ? result : &ignored,
-                                  &info, &argumentError);
+    lastResult_ = object_->Invoke(dispid, IID_NULL, 0, flags, &params, result ? result : &ignored, &info,
+                                  &argumentError);
     if (!result) VariantClear(&ignored);
     lastError_.clear();
     if (Failed(lastResult_)) {
@@ -59,7 +61,9 @@ bool ComObject::Invoke(const QString &member, uint16_t flags, DISPPARAMS &params
                              .arg(member)
                              .arg(params.cArgs - argumentError);
         else
-            lastError_ = QStringLiteral("%1 failed (0x%2)").arg(member).arg(uint32_t(lastResult_), 8, 16, QLatin1Char('0'));
+            lastError_ = QStringLiteral("%1 failed (0x%2)")
+                             .arg(member)
+                             .arg(uint32_t(lastResult_), 8, 16, QLatin1Char('0'));
     }
     ClearExcepInfo(&info);
     return Succeeded(lastResult_);

@@ -8,7 +8,7 @@
 #include <vector>
 
 class ComObject {
-public:
+  public:
     ComObject() = default;
     // Takes over one reference of the object.
     explicit ComObject(com::IDispatch *object) : object_(object) {}
@@ -33,7 +33,7 @@ public:
     QString lastError() const { return lastError_; }
     com::HRESULT lastResult() const { return lastResult_; }
 
-private:
+  private:
     bool Resolve(const QString &member, com::DISPID *dispid);
     bool Invoke(const QString &member, uint16_t flags, com::DISPPARAMS &params, com::VARIANT *result);
 

@@ -153,5 +153,18 @@ bool CreateSchema(DbConnection &connection) {
         SplitSqlStatements(SchemaDdl(connection.kind())) + SplitSqlStatements(SchemaSeedSql());
     for (const QString &statement : statements)
         if (!connection.Execute(statement)) return false;
+    if (connection.kind() == DbKind::Postgres && !AdvanceIdentitySequences(connection)) return false;
     return tx.commit();
+}
+
+bool AdvanceIdentitySequences(DbConnection &connection) {
+    // Rows written with an explicit 编号 (seed rows, copied rows) leave the identity behind;
+    // the next insert would collide with them.
+    if (connection.kind() != DbKind::Postgres) return true;
+    for (const SchemaTable &t : TheCatalogue().tables) {
+        const QString sql = u"select setval(pg_get_serial_sequence('%1', '编号'), "
+                            u"coalesce((select max(编号) from %1), 0) + 1, false)"_s.arg(t.name.toLower());
+        if (!connection.Execute(sql)) return false;
+    }
+    return true;
 }

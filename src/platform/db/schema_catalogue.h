@@ -45,3 +45,5 @@ QString SchemaDdl(DbKind kind);
 QString SchemaSeedSql();
 // Creates every table and index and adds the seed rows, in one transaction.
 bool CreateSchema(DbConnection &connection);
+// PostgreSQL: moves every table's identity past its highest 编号 (after rows with explicit ids).
+bool AdvanceIdentitySequences(DbConnection &connection);

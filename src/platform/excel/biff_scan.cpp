@@ -21,8 +21,12 @@ enum : quint16 {
     kBof = 0x0809,
 };
 
-quint16 U16(const char *p) { return qFromLittleEndian<quint16>(p); }
-quint32 U32(const char *p) { return qFromLittleEndian<quint32>(p); }
+quint16 U16(const char *p) {
+    return qFromLittleEndian<quint16>(p);
+}
+quint32 U32(const char *p) {
+    return qFromLittleEndian<quint32>(p);
+}
 
 struct Record {
     quint16 type = 0;
@@ -30,7 +34,7 @@ struct Record {
 };
 
 class RecordReader {
-public:
+  public:
     RecordReader(const QByteArray &stream, qint64 at) : s_(stream), at_(at) {}
     // False at the end of the stream; cut() tells a record that runs past it.
     bool next(Record *record) {
@@ -54,7 +58,7 @@ public:
     }
     bool cut() const { return cut_; }
 
-private:
+  private:
     const QByteArray &s_;
     qint64 at_;
     bool cut_ = false;
@@ -117,14 +121,16 @@ bool ScanSheet(const QByteArray &stream, quint32 offset, const std::vector<Numbe
     RecordReader reader(stream, offset);
     Record record;
     if (!reader.next(&record) || record.type != kBof) return false;
-    int depth = 1;  // a chart inside the sheet brings its own BOF ... EOF
+    int depth = 1; // a chart inside the sheet brings its own BOF ... EOF
     std::optional<qint64> pendingString;
     while (depth > 0) {
-        if (!reader.next(&record)) return false;  // a sheet without its EOF: cut
+        if (!reader.next(&record)) return false; // a sheet without its EOF: cut
         const char *d = record.data.constData();
         const int n = int(record.data.size());
-        if (record.type == kBof) ++depth;
-        else if (record.type == kEof) --depth;
+        if (record.type == kBof)
+            ++depth;
+        else if (record.type == kEof)
+            --depth;
         if (depth != 1) continue;
         switch (record.type) {
         case kDimensions:
@@ -155,7 +161,8 @@ bool ScanSheet(const QByteArray &stream, quint32 offset, const std::vector<Numbe
         }
         case kString: {
             std::vector<QByteArray> segments{record.data};
-            while (reader.peekType() == kContinue && reader.next(&record)) segments.push_back(record.data);
+            while (reader.peekType() == kContinue && reader.next(&record))
+                segments.push_back(record.data);
             if (pendingString) sheet->cells[*pendingString] = DecodeString(segments, 2);
             pendingString.reset();
             break;
@@ -165,14 +172,13 @@ bool ScanSheet(const QByteArray &stream, quint32 offset, const std::vector<Numbe
             sheet->cells[BiffCellKey(U16(d), U16(d + 2))] =
                 d[7] ? ErrorText(quint8(d[6])) : (d[6] ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
             break;
-        default:
-            break;
+        default: break;
         }
     }
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool ScanBiffWorkbook(const QByteArray &stream, BiffScan *scan) {
     *scan = BiffScan();
@@ -190,9 +196,7 @@ bool ScanBiffWorkbook(const QByteArray &stream, BiffScan *scan) {
         const char *d = record.data.constData();
         const int n = int(record.data.size());
         switch (record.type) {
-        case kFilePass:
-            scan->encrypted = true;
-            return true;
+        case kFilePass: scan->encrypted = true; return true;
         case kDateMode:
             if (n >= 2) date1904 = U16(d) != 0;
             break;
@@ -204,10 +208,10 @@ bool ScanBiffWorkbook(const QByteArray &stream, BiffScan *scan) {
             break;
         case kBoundSheet:
             // Type 0 is a worksheet; charts and macro sheets hold no cells to read.
-            if (n >= 8 && quint8(d[5]) == 0) starts.push_back({DecodeString({record.data.mid(6)}, 1), U32(d)});
+            if (n >= 8 && quint8(d[5]) == 0)
+                starts.push_back({DecodeString({record.data.mid(6)}, 1), U32(d)});
             break;
-        default:
-            break;
+        default: break;
         }
     }
     if (reader.cut()) return false;
@@ -216,12 +220,14 @@ bool ScanBiffWorkbook(const QByteArray &stream, BiffScan *scan) {
     xfKinds.reserve(xfFormats.size());
     for (int id : xfFormats) {
         const auto custom = customFormats.find(id);
-        xfKinds.push_back(custom != customFormats.end() ? ClassifyFormatCode(custom->second) : BuiltInFormatKind(id));
+        xfKinds.push_back(custom != customFormats.end() ? ClassifyFormatCode(custom->second)
+                                                        : BuiltInFormatKind(id));
     }
     for (const SheetStart &start : starts) {
         BiffSheet sheet;
         sheet.name = start.name;
-        if (start.offset >= quint64(stream.size()) || !ScanSheet(stream, start.offset, xfKinds, date1904, &sheet))
+        if (start.offset >= quint64(stream.size()) ||
+            !ScanSheet(stream, start.offset, xfKinds, date1904, &sheet))
             return false;
         scan->sheets.push_back(std::move(sheet));
     }

@@ -12,18 +12,20 @@
 
 struct BiffSheet {
     QString name;
-    quint64 declaredCells = 0;  // rows × columns of its DIMENSIONS record
+    quint64 declaredCells = 0; // rows × columns of its DIMENSIONS record
     // The text of each formula, boolean and error cell, by row * 65536 + column.
     std::unordered_map<qint64, QString> cells;
 };
 
 struct BiffScan {
-    bool biff8 = false;      // older workbooks are left to libfreexl alone
-    bool encrypted = false;  // a FILEPASS record: the stream past it is ciphered
-    std::vector<BiffSheet> sheets;  // worksheets in workbook order
+    bool biff8 = false;            // older workbooks are left to libfreexl alone
+    bool encrypted = false;        // a FILEPASS record: the stream past it is ciphered
+    std::vector<BiffSheet> sheets; // worksheets in workbook order
 };
 
-inline qint64 BiffCellKey(int row, int column) { return qint64(row) * 65536 + column; }
+inline qint64 BiffCellKey(int row, int column) {
+    return qint64(row) * 65536 + column;
+}
 
 // False when the stream is cut or its records contradict each other.
 bool ScanBiffWorkbook(const QByteArray &stream, BiffScan *scan);

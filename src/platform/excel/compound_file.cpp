@@ -9,11 +9,17 @@ constexpr quint32 kEndOfChain = 0xFFFFFFFE;
 constexpr quint32 kFreeSector = 0xFFFFFFFF;
 constexpr quint64 kWholeChain = std::numeric_limits<quint64>::max();
 
-quint16 U16(const QByteArray &b, qint64 at) { return qFromLittleEndian<quint16>(b.constData() + at); }
-quint32 U32(const QByteArray &b, qint64 at) { return qFromLittleEndian<quint32>(b.constData() + at); }
-quint64 U64(const QByteArray &b, qint64 at) { return qFromLittleEndian<quint64>(b.constData() + at); }
+quint16 U16(const QByteArray &b, qint64 at) {
+    return qFromLittleEndian<quint16>(b.constData() + at);
+}
+quint32 U32(const QByteArray &b, qint64 at) {
+    return qFromLittleEndian<quint32>(b.constData() + at);
+}
+quint64 U64(const QByteArray &b, qint64 at) {
+    return qFromLittleEndian<quint64>(b.constData() + at);
+}
 
-}  // namespace
+} // namespace
 
 bool CompoundFile::readChain(const std::vector<quint32> &table, quint32 start, quint64 size, int shift,
                              const QByteArray &source, qint64 sourceOffset, QByteArray *out) const {
@@ -27,7 +33,7 @@ bool CompoundFile::readChain(const std::vector<quint32> &table, quint32 start, q
         const qint64 at = sourceOffset + (qint64(sector) << shift);
         qint64 take = sectorSize;
         if (size != kWholeChain) take = std::min<qint64>(take, qint64(size - quint64(out->size())));
-        if (at < 0 || at + take > source.size()) return false;  // past the end: a cut file
+        if (at < 0 || at + take > source.size()) return false; // past the end: a cut file
         out->append(source.constData() + at, take);
         sector = table[sector];
     }
@@ -60,13 +66,15 @@ bool CompoundFile::open(const QByteArray &bytes) {
 
     // The FAT's own sectors: 109 in the header, the rest in a chain of DIFAT sectors.
     std::vector<quint32> fatList;
-    for (int i = 0; i < 109 && fatList.size() < fatSectors; ++i) fatList.push_back(U32(bytes, 0x4C + 4 * i));
+    for (int i = 0; i < 109 && fatList.size() < fatSectors; ++i)
+        fatList.push_back(U32(bytes, 0x4C + 4 * i));
     for (quint32 n = 0; n < difatSectors && fatList.size() < fatSectors; ++n) {
         if (difatSector >= quint64(sectorCount)) return false;
         const qint64 at = (qint64(difatSector) + 1) * sectorSize;
         if (at + sectorSize > bytes.size()) return false;
         const int perSector = int(sectorSize / 4) - 1;
-        for (int i = 0; i < perSector && fatList.size() < fatSectors; ++i) fatList.push_back(U32(bytes, at + 4 * i));
+        for (int i = 0; i < perSector && fatList.size() < fatSectors; ++i)
+            fatList.push_back(U32(bytes, at + 4 * i));
         difatSector = U32(bytes, at + 4 * perSector);
     }
     if (fatList.size() < fatSectors) return false;
@@ -75,15 +83,18 @@ bool CompoundFile::open(const QByteArray &bytes) {
         if (sector == kFreeSector || sector >= quint64(sectorCount)) return false;
         const qint64 at = (qint64(sector) + 1) * sectorSize;
         if (at + sectorSize > bytes.size()) return false;
-        for (qint64 i = 0; i < sectorSize / 4; ++i) fat_.push_back(U32(bytes, at + 4 * i));
+        for (qint64 i = 0; i < sectorSize / 4; ++i)
+            fat_.push_back(U32(bytes, at + 4 * i));
     }
 
     QByteArray directory;
-    if (!readChain(fat_, firstDirectory, kWholeChain, sectorShift_, bytes_, sectorSize, &directory)) return false;
+    if (!readChain(fat_, firstDirectory, kWholeChain, sectorShift_, bytes_, sectorSize, &directory))
+        return false;
     for (qint64 at = 0; at + 128 <= directory.size(); at += 128) {
         Entry entry;
         const int nameBytes = std::min<int>(U16(directory, at + 64), 64);
-        for (int i = 0; i + 2 < nameBytes; i += 2) entry.name += QChar(U16(directory, at + i));  // less its null
+        for (int i = 0; i + 2 < nameBytes; i += 2)
+            entry.name += QChar(U16(directory, at + i)); // less its null
         entry.type = quint8(directory[at + 66]);
         entry.start = U32(directory, at + 116);
         entry.size = version4 ? U64(directory, at + 120) : U32(directory, at + 120);
@@ -99,10 +110,11 @@ bool CompoundFile::open(const QByteArray &bytes) {
     if (miniFatSectors > 0) {
         QByteArray table;
         if (miniFatSectors > quint64(sectorCount) ||
-            !readChain(fat_, firstMiniFat, quint64(miniFatSectors) * quint64(sectorSize), sectorShift_, bytes_,
-                       sectorSize, &table))
+            !readChain(fat_, firstMiniFat, quint64(miniFatSectors) * quint64(sectorSize), sectorShift_,
+                       bytes_, sectorSize, &table))
             return false;
-        for (qint64 at = 0; at + 4 <= table.size(); at += 4) miniFat_.push_back(U32(table, at));
+        for (qint64 at = 0; at + 4 <= table.size(); at += 4)
+            miniFat_.push_back(U32(table, at));
     }
     return true;
 }

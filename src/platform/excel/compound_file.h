@@ -7,7 +7,7 @@
 #include <vector>
 
 class CompoundFile {
-public:
+  public:
     // False when the bytes are not a well-formed compound document.
     bool open(const QByteArray &bytes);
     bool hasStream(const QString &name) const { return find(name) != nullptr; }
@@ -16,10 +16,10 @@ public:
     // False when the stream is missing, its sector chain is broken, or it is larger than cap.
     bool readStream(const QString &name, qint64 cap, QByteArray *out) const;
 
-private:
+  private:
     struct Entry {
         QString name;
-        int type = 0;  // 1 storage, 2 stream, 5 root
+        int type = 0; // 1 storage, 2 stream, 5 root
         quint32 start = 0;
         quint64 size = 0;
     };

@@ -8,11 +8,11 @@
 
 struct ExcelFailure {
     ExcelError kind = ExcelError::None;
-    QString detail;  // for the debug log and NoSuchSheet; the user's text comes from the kind
+    QString detail; // for the debug log and NoSuchSheet; the user's text comes from the kind
 };
 
 class ExcelBook {
-public:
+  public:
     virtual ~ExcelBook() = default;
     virtual QStringList sheetNames() const = 0;
     // Rows holding a value, in order; cells up to the last non-empty one.
@@ -20,4 +20,5 @@ public:
 };
 
 std::unique_ptr<ExcelBook> OpenXlsBook(const QString &path, const ExcelLimits &limits, ExcelFailure *failure);
-std::unique_ptr<ExcelBook> OpenXlsxBook(const QString &path, const ExcelLimits &limits, ExcelFailure *failure);
+std::unique_ptr<ExcelBook> OpenXlsxBook(const QString &path, const ExcelLimits &limits,
+                                        ExcelFailure *failure);

@@ -14,7 +14,8 @@ QString SheetTable::cell(int row, int column) const {
 
 QStringList SheetTable::paddedRow(int row) const {
     QStringList cells = row >= 0 && row < rowCount() ? rows[size_t(row)] : QStringList();
-    while (cells.size() < columnCount) cells.append(QString());
+    while (cells.size() < columnCount)
+        cells.append(QString());
     return cells;
 }
 
@@ -64,24 +65,35 @@ bool ExcelReader::open(const QString &path, const ExcelLimits &limits) {
 
     static const QByteArray ole2("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     ExcelFailure failure;
-    if (head == ole2) book_ = OpenXlsBook(path, limits_, &failure);
-    else if (head.startsWith("PK\x03\x04") || head.startsWith("PK\x05\x06")) book_ = OpenXlsxBook(path, limits_, &failure);
-    else return fail(ExcelError::NotSpreadsheet);
-    if (!book_) return fail(failure.kind == ExcelError::None ? ExcelError::Damaged : failure.kind, failure.detail);
+    if (head == ole2)
+        book_ = OpenXlsBook(path, limits_, &failure);
+    else if (head.startsWith("PK\x03\x04") || head.startsWith("PK\x05\x06"))
+        book_ = OpenXlsxBook(path, limits_, &failure);
+    else
+        return fail(ExcelError::NotSpreadsheet);
+    if (!book_)
+        return fail(failure.kind == ExcelError::None ? ExcelError::Damaged : failure.kind, failure.detail);
     return true;
 }
 
-void ExcelReader::close() { book_.reset(); }
+void ExcelReader::close() {
+    book_.reset();
+}
 
-QStringList ExcelReader::sheetNames() const { return book_ ? book_->sheetNames() : QStringList(); }
+QStringList ExcelReader::sheetNames() const {
+    return book_ ? book_->sheetNames() : QStringList();
+}
 
-int ExcelReader::sheetIndex(const QString &name) const { return int(sheetNames().indexOf(name)); }
+int ExcelReader::sheetIndex(const QString &name) const {
+    return int(sheetNames().indexOf(name));
+}
 
 bool ExcelReader::readRows(int sheet, const RowHandler &handler) {
     errorKind_ = ExcelError::None;
     error_.clear();
     if (!book_) return fail(ExcelError::NotSpreadsheet);
-    if (sheet < 0 || sheet >= sheetNames().size()) return fail(ExcelError::NoSuchSheet, QString::number(sheet + 1));
+    if (sheet < 0 || sheet >= sheetNames().size())
+        return fail(ExcelError::NoSuchSheet, QString::number(sheet + 1));
     ExcelFailure failure;
     if (!book_->readRows(sheet, handler, &failure))
         return fail(failure.kind == ExcelError::None ? ExcelError::Damaged : failure.kind, failure.detail);

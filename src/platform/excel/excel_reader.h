@@ -14,12 +14,12 @@
 enum class ExcelError {
     None,
     FileMissing,
-    Unreadable,      // the file cannot be opened or read
-    Empty,           // zero bytes
-    NotSpreadsheet,  // neither an Excel 97-2003 nor an Excel 2007+ workbook
-    Damaged,         // truncated or malformed
-    TooLarge,        // over one of the limits below
-    Encrypted,       // password-protected
+    Unreadable,     // the file cannot be opened or read
+    Empty,          // zero bytes
+    NotSpreadsheet, // neither an Excel 97-2003 nor an Excel 2007+ workbook
+    Damaged,        // truncated or malformed
+    TooLarge,       // over one of the limits below
+    Encrypted,      // password-protected
     NoSuchSheet,
 };
 
@@ -27,10 +27,10 @@ enum class ExcelError {
 // of them) and keep a crafted one from exhausting memory.
 struct ExcelLimits {
     int maxZipEntries = 10000;
-    qint64 maxPartBytes = qint64(32) << 20;           // workbook, relationships, styles (uncompressed)
-    qint64 maxSheetBytes = qint64(1) << 30;           // one sheet's XML (uncompressed, streamed)
-    qint64 maxSharedStringBytes = qint64(256) << 20;  // the shared-string part (uncompressed, held)
-    qint64 maxXlsBytes = qint64(256) << 20;           // an .xls file, read whole
+    qint64 maxPartBytes = qint64(32) << 20;          // workbook, relationships, styles (uncompressed)
+    qint64 maxSheetBytes = qint64(1) << 30;          // one sheet's XML (uncompressed, streamed)
+    qint64 maxSharedStringBytes = qint64(256) << 20; // the shared-string part (uncompressed, held)
+    qint64 maxXlsBytes = qint64(256) << 20;          // an .xls file, read whole
     // Cells held in memory at once: a table with its padding, the shared strings, an .xls.
     qint64 maxCells = 16'000'000;
 };
@@ -39,7 +39,7 @@ struct ExcelLimits {
 // sheet stay (as empty rows), empty rows after the last value are dropped.
 struct SheetTable {
     std::vector<QStringList> rows;
-    int columnCount = 0;  // the widest row: the used width of the sheet
+    int columnCount = 0; // the widest row: the used width of the sheet
 
     int rowCount() const { return int(rows.size()); }
     // "" outside the rows and columns.
@@ -51,7 +51,7 @@ struct SheetTable {
 class ExcelBook;
 
 class ExcelReader {
-public:
+  public:
     // Gets each row holding a value, in order: its 0-based index and its cells up to the last
     // non-empty one. Returns false to stop reading.
     using RowHandler = std::function<bool(int row, const QStringList &cells)>;
@@ -77,7 +77,7 @@ public:
     // A sentence for the user that names the file and the reason; "" after a success.
     QString error() const { return error_; }
 
-private:
+  private:
     bool fail(ExcelError kind, const QString &detail = {});
 
     std::unique_ptr<ExcelBook> book_;

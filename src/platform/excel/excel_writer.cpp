@@ -11,7 +11,7 @@
 namespace {
 constexpr int kMaxRows = LXW_ROW_MAX;
 constexpr int kMaxColumns = LXW_COL_MAX;
-constexpr int kMaxCellChars = 32767;  // Excel's limit for one cell
+constexpr int kMaxCellChars = 32767; // Excel's limit for one cell
 // Excel reads "_x000D_" in a cell as a character code; a cell that holds those letters has its
 // underscore written as "_x005F_", as Excel itself does.
 QString EscapeCharacterCodes(const QString &text) {
@@ -21,7 +21,7 @@ QString EscapeCharacterCodes(const QString &text) {
     return escaped.replace(code, QStringLiteral("_x005F_\\1"));
 }
 
-}  // namespace
+} // namespace
 
 ExcelWriter::ExcelWriter(const QString &path) : path_(path) {}
 
@@ -44,7 +44,8 @@ bool ExcelWriter::start() {
     if (failed_ || finished_) return false;
     // A free name beside the target; libxlsxwriter creates it, with the usual file mode.
     {
-        QTemporaryFile probe(QFileInfo(path_).absolutePath() + QStringLiteral("/.") + QFileInfo(path_).fileName() + QStringLiteral(".XXXXXX"));
+        QTemporaryFile probe(QFileInfo(path_).absolutePath() + QStringLiteral("/.") +
+                             QFileInfo(path_).fileName() + QStringLiteral(".XXXXXX"));
         if (!probe.open()) return fail(QStringLiteral("无法写入文件：") + path_, true);
         partPath_ = probe.fileName();
     }
@@ -72,18 +73,24 @@ bool ExcelWriter::writeRow(const QStringList &cells) {
     if (!sheet_ && !addSheet(QStringLiteral("Sheet1"))) return false;
     if (failed_) return false;
     if (row_ >= kMaxRows) return fail(QStringLiteral("行数超出Excel工作表的上限（%1行）").arg(kMaxRows));
-    if (cells.size() > kMaxColumns) return fail(QStringLiteral("列数超出Excel工作表的上限（%1列）").arg(kMaxColumns));
+    if (cells.size() > kMaxColumns)
+        return fail(QStringLiteral("列数超出Excel工作表的上限（%1列）").arg(kMaxColumns));
     for (int column = 0; column < cells.size(); ++column) {
         const QString &text = cells[column];
         if (text.isEmpty()) continue;
         // Excel counts characters, not bytes; a longer cell would be cut, so it is refused.
         if (text.size() > kMaxCellChars && text.toUcs4().size() > kMaxCellChars)
             return fail(QStringLiteral("第%1行第%2列的文字超过%3个字符，Excel单元格存不下")
-                            .arg(row_ + 1).arg(column + 1).arg(kMaxCellChars));
-        const lxw_error rc = worksheet_write_string(sheet_, lxw_row_t(row_), lxw_col_t(column),
-                                                    EscapeCharacterCodes(text).toUtf8().constData(), textFormat_);
+                            .arg(row_ + 1)
+                            .arg(column + 1)
+                            .arg(kMaxCellChars));
+        const lxw_error rc =
+            worksheet_write_string(sheet_, lxw_row_t(row_), lxw_col_t(column),
+                                   EscapeCharacterCodes(text).toUtf8().constData(), textFormat_);
         if (rc != LXW_NO_ERROR)
-            return fail(QStringLiteral("写入第%1行第%2列失败：%3").arg(row_ + 1).arg(column + 1)
+            return fail(QStringLiteral("写入第%1行第%2列失败：%3")
+                            .arg(row_ + 1)
+                            .arg(column + 1)
                             .arg(QString::fromUtf8(lxw_strerror(rc))));
     }
     ++row_;
@@ -95,7 +102,7 @@ bool ExcelWriter::finish() {
     if (!sheet_ && !failed_) addSheet(QStringLiteral("Sheet1"));
     if (failed_) return false;
     finished_ = true;
-    const lxw_error rc = workbook_close(workbook_);  // frees the workbook whatever the result
+    const lxw_error rc = workbook_close(workbook_); // frees the workbook whatever the result
     workbook_ = nullptr;
     if (rc != LXW_NO_ERROR) {
         qDebug().noquote() << "excel: writing" << path_ << "failed:" << lxw_strerror(rc);
@@ -112,7 +119,8 @@ bool WriteWorkbook(const QString &path, const QString &sheetName, const QStringL
                    const std::vector<QStringList> &rows, QString *error) {
     ExcelWriter writer(path);
     bool ok = writer.addSheet(sheetName) && writer.writeRow(header);
-    for (size_t i = 0; ok && i < rows.size(); ++i) ok = writer.writeRow(rows[i]);
+    for (size_t i = 0; ok && i < rows.size(); ++i)
+        ok = writer.writeRow(rows[i]);
     ok = ok && writer.finish();
     if (error) *error = writer.error();
     return ok;

@@ -13,9 +13,9 @@ struct lxw_worksheet;
 struct lxw_format;
 
 class ExcelWriter {
-public:
+  public:
     explicit ExcelWriter(const QString &path);
-    ~ExcelWriter();  // without finish(), nothing is written
+    ~ExcelWriter(); // without finish(), nothing is written
     ExcelWriter(const ExcelWriter &) = delete;
     ExcelWriter &operator=(const ExcelWriter &) = delete;
 
@@ -32,7 +32,7 @@ public:
     // The failure was the file's (its folder, the disk), not the content's.
     bool fileError() const { return fileError_; }
 
-private:
+  private:
     bool fail(const QString &text, bool fileError = false);
     bool start();
 

@@ -3,6 +3,7 @@
 #include "platform/text.h"
 
 #include <QDate>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -10,7 +11,7 @@ NumberFormatKind ClassifyFormatCode(const QString &code) {
     bool date = false, time = false, month = false;
     for (qsizetype i = 0; i < code.size(); ++i) {
         const char16_t c = code[i].toLower().unicode();
-        if (c == u';') break;  // later sections are for negatives, zero and text
+        if (c == u';') break; // later sections are for negatives, zero and text
         if (c == u'"') {
             i = code.indexOf(u'"', i + 1);
             if (i < 0) break;
@@ -27,14 +28,18 @@ NumberFormatKind ClassifyFormatCode(const QString &code) {
             // [h], [mm], [ss] are elapsed times; [Red], [$-804], [DBNum1] only decorate.
             const QString inner = code.mid(i + 1, end - i - 1).toLower();
             bool elapsed = !inner.isEmpty();
-            for (QChar ch : inner) elapsed = elapsed && (ch == u'h' || ch == u'm' || ch == u's');
+            for (QChar ch : inner)
+                elapsed = elapsed && (ch == u'h' || ch == u'm' || ch == u's');
             if (elapsed) time = true;
             i = end;
             continue;
         }
-        if (c == u'y' || c == u'd') date = true;
-        else if (c == u'h' || c == u's') time = true;
-        else if (c == u'm') month = true;
+        if (c == u'y' || c == u'd')
+            date = true;
+        else if (c == u'h' || c == u's')
+            time = true;
+        else if (c == u'm')
+            month = true;
     }
     // "m" next to hours or seconds is minutes; on its own it is the month.
     if (month && !time) date = true;
@@ -45,21 +50,15 @@ NumberFormatKind ClassifyFormatCode(const QString &code) {
 }
 
 NumberFormatKind BuiltInFormatKind(int formatId) {
-    switch (formatId) {
-    case 14: case 15: case 16: case 17:
-    // zh-CN: yyyy"年"m"月", m"月"d"日", m-d-yy, yyyy"年"m"月"d"日" ...
-    case 27: case 28: case 29: case 30: case 31: case 36:
-    case 50: case 51: case 52: case 53: case 54: case 57: case 58:
+    // 27 to 36 and 50 to 58 are the zh-CN ones: yyyy"年"m"月", m"月"d"日", h"时"mm"分" ...
+    static constexpr int dates[] = {14, 15, 16, 17, 27, 28, 29, 30, 31, 36, 50, 51, 52, 53, 54, 57, 58};
+    static constexpr int times[] = {18, 19, 20, 21, 32, 33, 34, 35, 45, 46, 47, 55, 56};
+    if (formatId == 22) return NumberFormatKind::DateTime;
+    if (std::find(std::begin(dates), std::end(dates), formatId) != std::end(dates))
         return NumberFormatKind::Date;
-    case 18: case 19: case 20: case 21: case 45: case 46: case 47:
-    // zh-CN: h"时"mm"分", 上午/下午h"时"mm"分"ss"秒" ...
-    case 32: case 33: case 34: case 35: case 55: case 56:
+    if (std::find(std::begin(times), std::end(times), formatId) != std::end(times))
         return NumberFormatKind::Time;
-    case 22:
-        return NumberFormatKind::DateTime;
-    default:
-        return NumberFormatKind::Number;
-    }
+    return NumberFormatKind::Number;
 }
 
 QString SerialDateText(double serial, NumberFormatKind kind, bool date1904) {
@@ -79,11 +78,11 @@ QString SerialDateText(double serial, NumberFormatKind kind, bool date1904) {
     if (date1904) {
         day = QDate(1904, 1, 1).addDays(days).toString(u"yyyy-MM-dd");
     } else if (days == 60) {
-        day = QStringLiteral("1900-02-29");  // the day that the 1900 system counts and the calendar lacks
+        day = QStringLiteral("1900-02-29"); // the day that the 1900 system counts and the calendar lacks
     } else {
         day = QDate(1899, 12, days < 60 ? 31 : 30).addDays(days).toString(u"yyyy-MM-dd");
     }
-    if (day.size() != 10) return NumberText(serial);  // past 9999 in the 1904 system
+    if (day.size() != 10) return NumberText(serial); // past 9999 in the 1904 system
     return kind == NumberFormatKind::DateTime ? day + u' ' + clock : day;
 }
 
@@ -94,7 +93,8 @@ QString NumberText(double value) {
         // fewer, rounding to 13 digits gives the same digits, so it is what ToText would give.
         if (std::fabs(value) >= 1e-7) {
             char buffer[64];
-            const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+            const auto [end, ec] =
+                std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
             if (ec == std::errc()) {
                 int significant = 0;
                 bool leading = true;

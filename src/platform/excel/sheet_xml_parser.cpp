@@ -15,12 +15,13 @@ QByteArrayView LocalName(QByteArrayView name) {
 }
 
 // A name against a literal, compared inline: this runs for every element of the sheet.
-template <size_t N>
-bool Is(QByteArrayView name, const char (&literal)[N]) {
+template <size_t N> bool Is(QByteArrayView name, const char (&literal)[N]) {
     return name.size() == qsizetype(N - 1) && std::memcmp(name.data(), literal, N - 1) == 0;
 }
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 void AppendUtf8(QByteArray &out, char32_t code) {
     if (code < 0x80) {
@@ -57,20 +58,27 @@ bool AppendText(QByteArray &out, QByteArrayView raw) {
         }
         out.append(s, stop - s);
         if (!amp) break;
-        const char *semi = static_cast<const char *>(std::memchr(amp, ';', size_t(std::min<qsizetype>(end - amp, 12))));
+        const char *semi =
+            static_cast<const char *>(std::memchr(amp, ';', size_t(std::min<qsizetype>(end - amp, 12))));
         if (!semi) return false;
         const QByteArrayView entity(amp + 1, semi - amp - 1);
-        if (entity == "lt") out.append('<');
-        else if (entity == "gt") out.append('>');
-        else if (entity == "amp") out.append('&');
-        else if (entity == "quot") out.append('"');
-        else if (entity == "apos") out.append('\'');
+        if (entity == "lt")
+            out.append('<');
+        else if (entity == "gt")
+            out.append('>');
+        else if (entity == "amp")
+            out.append('&');
+        else if (entity == "quot")
+            out.append('"');
+        else if (entity == "apos")
+            out.append('\'');
         else if (entity.size() > 1 && entity[0] == '#') {
             const bool hex = entity[1] == 'x';
             const char *digits = entity.data() + (hex ? 2 : 1);
             unsigned long code = 0;
             const auto [ptr, ec] = std::from_chars(digits, semi, code, hex ? 16 : 10);
-            if (ec != std::errc() || ptr != semi || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            if (ec != std::errc() || ptr != semi || code == 0 || code > 0x10FFFF ||
+                (code >= 0xD800 && code <= 0xDFFF))
                 return false;
             AppendUtf8(out, char32_t(code));
         } else {
@@ -81,9 +89,10 @@ bool AppendText(QByteArray &out, QByteArrayView raw) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
-SheetXmlParser::SheetXmlParser(QIODevice &device, qsizetype maxToken) : device_(device), maxToken_(maxToken) {}
+SheetXmlParser::SheetXmlParser(QIODevice &device, qsizetype maxToken)
+    : device_(device), maxToken_(maxToken) {}
 
 bool SheetXmlParser::fail(Failure failure, const char *text) {
     if (failure_ == Failure::None) {
@@ -99,7 +108,7 @@ bool SheetXmlParser::more() {
     buffer_.resize(old + kChunk);
     const qint64 n = device_.read(buffer_.data() + old, kChunk);
     buffer_.resize(old + std::max<qint64>(n, 0));
-    if (n <= 0) sourceEnd_ = true;  // the device's own flags tell an end from a failure
+    if (n <= 0) sourceEnd_ = true; // the device's own flags tell an end from a failure
     return n > 0;
 }
 
@@ -133,10 +142,10 @@ qsizetype SheetXmlParser::findChar(qsizetype from, char c) {
 
 bool SheetXmlParser::text(qsizetype end) {
     const QByteArrayView raw(buffer_.constData() + pos_, end - pos_);
-    QByteArray *target = collect_ == Collect::Value ? &cell_.value
+    QByteArray *target = collect_ == Collect::Value    ? &cell_.value
                          : collect_ == Collect::Inline ? &cell_.inlineText
                                                        : nullptr;
-    if (!target) return true;  // layout blanks between elements
+    if (!target) return true; // layout blanks between elements
     if (!AppendText(*target, raw)) return fail(Failure::Malformed, "an unknown entity");
     return true;
 }
@@ -163,8 +172,10 @@ bool SheetXmlParser::markup(bool *stop) {
         if (head.startsWith("<![CDATA[")) {
             const qsizetype end = find(pos_ + 9, "]]>");
             if (end < 0) return fail(Failure::Malformed, "cut inside CDATA");
-            if (collect_ == Collect::Value) cell_.value.append(buffer_.constData() + pos_ + 9, end - pos_ - 9);
-            else if (collect_ == Collect::Inline) cell_.inlineText.append(buffer_.constData() + pos_ + 9, end - pos_ - 9);
+            if (collect_ == Collect::Value)
+                cell_.value.append(buffer_.constData() + pos_ + 9, end - pos_ - 9);
+            else if (collect_ == Collect::Inline)
+                cell_.inlineText.append(buffer_.constData() + pos_ + 9, end - pos_ - 9);
             pos_ = end + 3;
             return true;
         }
@@ -174,7 +185,8 @@ bool SheetXmlParser::markup(bool *stop) {
         const qsizetype end = findChar(pos_ + 2, '>');
         if (end < 0) return fail(Failure::Malformed, "cut inside a closing tag");
         QByteArrayView name(buffer_.constData() + pos_ + 2, end - pos_ - 2);
-        while (!name.isEmpty() && IsSpace(name.back())) name.chop(1);
+        while (!name.isEmpty() && IsSpace(name.back()))
+            name.chop(1);
         const qsizetype after = end + 1;
         if (!endElement(name, stop)) return false;
         pos_ = after;
@@ -195,21 +207,23 @@ bool SheetXmlParser::markup(bool *stop) {
             }
             if (c == '"' || c == '\'') {
                 const void *close = std::memchr(p + 1, c, size_t(end - p - 1));
-                if (!close) break;  // the value goes on in the next chunk
+                if (!close) break; // the value goes on in the next chunk
                 p = static_cast<const char *>(close);
             }
             ++p;
         }
         j = p - begin;
         if (found) break;
-        if (buffer_.size() - pos_ > maxToken_) return fail(Failure::TokenTooLarge, "a tag larger than its limit");
+        if (buffer_.size() - pos_ > maxToken_)
+            return fail(Failure::TokenTooLarge, "a tag larger than its limit");
         if (!more()) return fail(Failure::Malformed, "cut inside a tag");
     }
     QByteArrayView tag(buffer_.constData() + pos_ + 1, j - pos_ - 1);
     const bool selfClosing = tag.endsWith('/');
     if (selfClosing) tag.chop(1);
     qsizetype nameEnd = 0;
-    while (nameEnd < tag.size() && !IsSpace(tag[nameEnd])) ++nameEnd;
+    while (nameEnd < tag.size() && !IsSpace(tag[nameEnd]))
+        ++nameEnd;
     if (nameEnd == 0) return fail(Failure::Malformed, "a tag without a name");
     const qsizetype after = j + 1;
     if (!startElement(tag.first(nameEnd), tag.sliced(nameEnd), selfClosing, stop)) return false;
@@ -217,7 +231,8 @@ bool SheetXmlParser::markup(bool *stop) {
     return true;
 }
 
-bool SheetXmlParser::startElement(QByteArrayView name, QByteArrayView attributes, bool selfClosing, bool *stop) {
+bool SheetXmlParser::startElement(QByteArrayView name, QByteArrayView attributes, bool selfClosing,
+                                  bool *stop) {
     if (!selfClosing) {
         if (open_.size() >= kMaxDepth) return fail(Failure::Malformed, "elements nested too deep");
         open_.emplace_back(name.data(), size_t(name.size()));
@@ -241,26 +256,34 @@ bool SheetXmlParser::startElement(QByteArrayView name, QByteArrayView attributes
         // Attributes: name="value" or name='value'; only r, t and s matter here.
         qsizetype i = 0;
         while (i < attributes.size()) {
-            while (i < attributes.size() && IsSpace(attributes[i])) ++i;
+            while (i < attributes.size() && IsSpace(attributes[i]))
+                ++i;
             const qsizetype nameStart = i;
-            while (i < attributes.size() && attributes[i] != '=' && !IsSpace(attributes[i])) ++i;
+            while (i < attributes.size() && attributes[i] != '=' && !IsSpace(attributes[i]))
+                ++i;
             const QByteArrayView attribute = attributes.sliced(nameStart, i - nameStart);
-            while (i < attributes.size() && IsSpace(attributes[i])) ++i;
+            while (i < attributes.size() && IsSpace(attributes[i]))
+                ++i;
             if (i >= attributes.size() || attributes[i] != '=') {
                 if (attribute.isEmpty()) break;
                 return fail(Failure::Malformed, "an attribute without a value");
             }
             ++i;
-            while (i < attributes.size() && IsSpace(attributes[i])) ++i;
+            while (i < attributes.size() && IsSpace(attributes[i]))
+                ++i;
             if (i >= attributes.size() || (attributes[i] != '"' && attributes[i] != '\''))
                 return fail(Failure::Malformed, "an attribute value without quotes");
             const char quote = attributes[i++];
             const qsizetype valueStart = i;
-            while (i < attributes.size() && attributes[i] != quote) ++i;
+            while (i < attributes.size() && attributes[i] != quote)
+                ++i;
             if (i >= attributes.size()) return fail(Failure::Malformed, "an unclosed attribute value");
             const QByteArrayView value = attributes.sliced(valueStart, i - valueStart);
             ++i;
-            QByteArray *target = Is(attribute, "r") ? &ref : Is(attribute, "t") ? &type : Is(attribute, "s") ? &style : nullptr;
+            QByteArray *target = Is(attribute, "r")   ? &ref
+                                 : Is(attribute, "t") ? &type
+                                 : Is(attribute, "s") ? &style
+                                                      : nullptr;
             if (target && !AppendText(*target, value)) return fail(Failure::Malformed, "an unknown entity");
         }
         if (row) {
@@ -338,7 +361,8 @@ bool SheetXmlParser::endElement(QByteArrayView name, bool *stop) {
 bool SheetXmlParser::parse() {
     while (buffer_.size() < 3 && more()) {
     }
-    if (buffer_.startsWith("\xEF\xBB\xBF")) pos_ = 3;
+    if (buffer_.startsWith("\xEF\xBB\xBF"))
+        pos_ = 3;
     else if (buffer_.startsWith("\xFE\xFF") || buffer_.startsWith("\xFF\xFE"))
         return fail(Failure::Malformed, "a sheet not in UTF-8");
     bool sawElement = false;
@@ -363,6 +387,7 @@ bool SheetXmlParser::parse() {
         if (!text(end)) return false;
         pos_ = end;
     }
-    if (!open_.empty() || !sawElement) return fail(Failure::Malformed, "the sheet ends before its last element");
+    if (!open_.empty() || !sawElement)
+        return fail(Failure::Malformed, "the sheet ends before its last element");
     return true;
 }

@@ -16,16 +16,16 @@
 class QIODevice;
 
 struct SheetXmlCell {
-    QByteArray ref;    // r: "B7", or empty
-    QByteArray type;   // t: "s", "inlineStr", "str", "b", "e", "d", "n" or empty
-    int style = 0;     // s
+    QByteArray ref;  // r: "B7", or empty
+    QByteArray type; // t: "s", "inlineStr", "str", "b", "e", "d", "n" or empty
+    int style = 0;   // s
     bool hasValue = false;
-    QByteArray value;       // text of <v>, entities decoded (UTF-8)
-    QByteArray inlineText;  // text of the runs of <is>, without the phonetic guide (UTF-8)
+    QByteArray value;      // text of <v>, entities decoded (UTF-8)
+    QByteArray inlineText; // text of the runs of <is>, without the phonetic guide (UTF-8)
 };
 
 class SheetXmlParser {
-public:
+  public:
     enum class Failure { None, Malformed, TokenTooLarge, Source };
 
     // Reads from the device until its end; one text or tag may not exceed maxToken bytes.
@@ -43,9 +43,9 @@ public:
     Failure failure() const { return failure_; }
     QString failureText() const { return failureText_; }
 
-private:
+  private:
     bool fail(Failure failure, const char *text);
-    bool more();  // reads the next chunk; false at the end of the source
+    bool more(); // reads the next chunk; false at the end of the source
     qsizetype find(qsizetype from, QByteArrayView needle);
     qsizetype findChar(qsizetype from, char c);
     bool markup(bool *stop);
@@ -61,7 +61,7 @@ private:
     Failure failure_ = Failure::None;
     QString failureText_;
 
-    std::vector<std::string> open_;  // names of the elements open, for the closing check
+    std::vector<std::string> open_; // names of the elements open, for the closing check
     bool inSheetData_ = false;
     bool inRow_ = false;
     bool inCell_ = false;

@@ -23,7 +23,7 @@ ExcelError FreexlErrorKind(int code) {
 }
 
 class XlsBook : public ExcelBook {
-public:
+  public:
     XlsBook(const void *handle, BiffScan scan) : handle_(handle), scan_(std::move(scan)) {}
     ~XlsBook() override { freexl_close(handle_); }
 
@@ -73,7 +73,8 @@ public:
                 if (!scanned) {
                     FreeXL_CellValue value;
                     if (freexl_get_cell_value(handle_, row, column, &value) != FREEXL_OK) {
-                        *failure = {ExcelError::Damaged, QStringLiteral("bad cell %1,%2").arg(row).arg(column)};
+                        *failure = {ExcelError::Damaged,
+                                    QStringLiteral("bad cell %1,%2").arg(row).arg(column)};
                         return false;
                     }
                     switch (value.type) {
@@ -88,7 +89,8 @@ public:
                     }
                 }
                 if (text.isEmpty()) continue;
-                while (cells.size() < column) cells.append(QString());
+                while (cells.size() < column)
+                    cells.append(QString());
                 cells.append(text);
                 lastValue = column;
             }
@@ -97,15 +99,16 @@ public:
         return true;
     }
 
-private:
+  private:
     const void *handle_;
     BiffScan scan_;
     QStringList names_;
 };
 
-}  // namespace
+} // namespace
 
-std::unique_ptr<ExcelBook> OpenXlsBook(const QString &path, const ExcelLimits &limits, ExcelFailure *failure) {
+std::unique_ptr<ExcelBook> OpenXlsBook(const QString &path, const ExcelLimits &limits,
+                                       ExcelFailure *failure) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *failure = {ExcelError::Unreadable, file.errorString()};
@@ -126,9 +129,9 @@ std::unique_ptr<ExcelBook> OpenXlsBook(const QString &path, const ExcelLimits &l
         return nullptr;
     }
     QString streamName = QStringLiteral("Workbook");
-    if (!container.hasStream(streamName)) streamName = QStringLiteral("Book");  // Excel 5 and 95
+    if (!container.hasStream(streamName)) streamName = QStringLiteral("Book"); // Excel 5 and 95
     if (!container.hasStream(streamName)) {
-        *failure = {ExcelError::NotSpreadsheet, QStringLiteral("no workbook stream")};  // a .doc, a .msg ...
+        *failure = {ExcelError::NotSpreadsheet, QStringLiteral("no workbook stream")}; // a .doc, a .msg ...
         return nullptr;
     }
     QByteArray stream;
@@ -147,7 +150,8 @@ std::unique_ptr<ExcelBook> OpenXlsBook(const QString &path, const ExcelLimits &l
     }
     // libfreexl allocates every sheet's declared rows × columns up front.
     quint64 declared = 0;
-    for (const BiffSheet &sheet : scan.sheets) declared += sheet.declaredCells;
+    for (const BiffSheet &sheet : scan.sheets)
+        declared += sheet.declaredCells;
     if (declared > quint64(limits.maxCells)) {
         *failure = {ExcelError::TooLarge, QStringLiteral("sheets declare %1 cells").arg(declared)};
         return nullptr;
@@ -162,7 +166,8 @@ std::unique_ptr<ExcelBook> OpenXlsBook(const QString &path, const ExcelLimits &l
         return nullptr;
     }
     unsigned int password = 0;
-    if (freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK && password == FREEXL_BIFF_OBFUSCATED) {
+    if (freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK &&
+        password == FREEXL_BIFF_OBFUSCATED) {
         freexl_close(handle);
         *failure = {ExcelError::Encrypted, QStringLiteral("obfuscated")};
         return nullptr;

@@ -24,7 +24,7 @@ constexpr int kMaxColumns = 16384;
 // One zip entry as a device; refuses to deliver more than its cap, whatever the entry's
 // header claims, so a forged size cannot get a bomb past the limit.
 class ZipEntryDevice : public QIODevice {
-public:
+  public:
     ZipEntryDevice(unzFile zip, qint64 cap) : zip_(zip), cap_(cap) {}
     ~ZipEntryDevice() override {
         if (entryOpen_) unzCloseCurrentFile(zip_);
@@ -42,7 +42,7 @@ public:
         return unzCloseCurrentFile(zip_) == UNZ_OK;
     }
 
-protected:
+  protected:
     qint64 readData(char *data, qint64 maxSize) override {
         if (overLimit_ || readFailed_ || atEnd_) return -1;
         const int n = unzReadCurrentFile(zip_, data, unsigned(std::min<qint64>(maxSize, 1 << 20)));
@@ -63,7 +63,7 @@ protected:
     }
     qint64 writeData(const char *, qint64) override { return -1; }
 
-private:
+  private:
     unzFile zip_;
     qint64 cap_;
     qint64 total_ = 0;
@@ -81,7 +81,7 @@ struct ZipEntry {
 
 struct Relationship {
     QString type;
-    QString target;  // resolved part name
+    QString target; // resolved part name
 };
 
 // Strict OOXML and transitional differ in namespace, not in the last segment of the type.
@@ -113,24 +113,30 @@ QString DecodeEscapes(const QString &text) {
 bool ParseCellColumn(QByteArrayView ref, int *column) {
     qsizetype i = 0;
     int col = 0;
-    while (i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z' && col <= kMaxColumns) col = col * 26 + (ref[i++] - 'A' + 1);
+    while (i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z' && col <= kMaxColumns)
+        col = col * 26 + (ref[i++] - 'A' + 1);
     if (col == 0 || col > kMaxColumns) return false;
     qint64 row = 0;
     const qsizetype digits = i;
-    while (i < ref.size() && ref[i] >= '0' && ref[i] <= '9' && row <= kMaxRows) row = row * 10 + (ref[i++] - '0');
+    while (i < ref.size() && ref[i] >= '0' && ref[i] <= '9' && row <= kMaxRows)
+        row = row * 10 + (ref[i++] - '0');
     if (i != ref.size() || i == digits || row < 1 || row > kMaxRows) return false;
     *column = col - 1;
     return true;
 }
 
 QByteArrayView Trimmed(QByteArrayView text) {
-    while (!text.isEmpty() && (text.front() == ' ' || text.front() == '\n' || text.front() == '\t' || text.front() == '\r')) text = text.sliced(1);
-    while (!text.isEmpty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\t' || text.back() == '\r')) text.chop(1);
+    while (!text.isEmpty() &&
+           (text.front() == ' ' || text.front() == '\n' || text.front() == '\t' || text.front() == '\r'))
+        text = text.sliced(1);
+    while (!text.isEmpty() &&
+           (text.back() == ' ' || text.back() == '\n' || text.back() == '\t' || text.back() == '\r'))
+        text.chop(1);
     return text;
 }
 
 class XlsxBook : public ExcelBook {
-public:
+  public:
     XlsxBook(unzFile zip, const ExcelLimits &limits) : zip_(zip), limits_(limits) {}
     ~XlsxBook() override { unzClose(zip_); }
 
@@ -138,24 +144,26 @@ public:
     QStringList sheetNames() const override { return names_; }
     bool readRows(int sheet, const ExcelReader::RowHandler &handler, ExcelFailure *failure) override;
 
-private:
+  private:
     using PartParser = std::function<bool(QXmlStreamReader &)>;
     using EntryParser = std::function<bool(QIODevice &)>;
     bool indexEntries(ExcelFailure *failure);
     bool readEntry(const QString &name, qint64 cap, const EntryParser &parse, ExcelFailure *failure);
     bool readPart(const QString &name, qint64 cap, const PartParser &parse, ExcelFailure *failure);
-    bool readRelationships(const QString &partName, QHash<QString, Relationship> *rels, ExcelFailure *failure);
+    bool readRelationships(const QString &partName, QHash<QString, Relationship> *rels,
+                           ExcelFailure *failure);
     bool readStyles(const QString &name, ExcelFailure *failure);
     bool readSharedStrings(const QString &name, ExcelFailure *failure);
     bool readSheetXml(QIODevice &device, const ExcelReader::RowHandler &handler, ExcelFailure *failure);
     QString cellText(const SheetXmlCell &cell, ExcelFailure *failure) const;
     NumberFormatKind styleKind(int style) const {
-        return style >= 0 && style < int(xfKinds_.size()) ? xfKinds_[size_t(style)] : NumberFormatKind::Number;
+        return style >= 0 && style < int(xfKinds_.size()) ? xfKinds_[size_t(style)]
+                                                          : NumberFormatKind::Number;
     }
 
     unzFile zip_;
     ExcelLimits limits_;
-    QHash<QString, ZipEntry> entries_;  // by lower-case name: part names ignore case
+    QHash<QString, ZipEntry> entries_; // by lower-case name: part names ignore case
     QStringList names_;
     QStringList sheetParts_;
     std::vector<NumberFormatKind> xfKinds_;
@@ -236,15 +244,18 @@ bool XlsxBook::readEntry(const QString &name, qint64 cap, const EntryParser &par
 }
 
 bool XlsxBook::readPart(const QString &name, qint64 cap, const PartParser &parse, ExcelFailure *failure) {
-    return readEntry(name, cap, [&](QIODevice &device) {
-        QXmlStreamReader xml(&device);
-        if (!parse(xml)) return false;  // the parser said why
-        if (xml.hasError()) {
-            *failure = {ExcelError::Damaged, name + QStringLiteral(": ") + xml.errorString()};
-            return false;
-        }
-        return true;
-    }, failure);
+    return readEntry(
+        name, cap,
+        [&](QIODevice &device) {
+            QXmlStreamReader xml(&device);
+            if (!parse(xml)) return false; // the parser said why
+            if (xml.hasError()) {
+                *failure = {ExcelError::Damaged, name + QStringLiteral(": ") + xml.errorString()};
+                return false;
+            }
+            return true;
+        },
+        failure);
 }
 
 QString ResolveTarget(const QString &sourcePart, const QString &target) {
@@ -262,73 +273,85 @@ QString ResolveTarget(const QString &sourcePart, const QString &target) {
 bool XlsxBook::readRelationships(const QString &partName, QHash<QString, Relationship> *rels,
                                  ExcelFailure *failure) {
     const qsizetype slash = partName.lastIndexOf(u'/');
-    const QString relsName = partName.left(slash + 1) + QStringLiteral("_rels/") + partName.mid(slash + 1) + QStringLiteral(".rels");
+    const QString relsName = partName.left(slash + 1) + QStringLiteral("_rels/") + partName.mid(slash + 1) +
+                             QStringLiteral(".rels");
     if (!entries_.contains(relsName.toLower())) return true;
-    return readPart(relsName, limits_.maxPartBytes, [&](QXmlStreamReader &xml) {
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (!xml.isStartElement() || xml.name() != u"Relationship") continue;
-            const auto attrs = xml.attributes();
-            if (attrs.value(QLatin1StringView("TargetMode")) == u"External") continue;
-            Relationship rel;
-            rel.type = attrs.value(QLatin1StringView("Type")).toString();
-            // Targets are relative to the folder of the part that owns the relationships.
-            rel.target = ResolveTarget(partName, attrs.value(QLatin1StringView("Target")).toString());
-            rels->insert(attrs.value(QLatin1StringView("Id")).toString(), rel);
-        }
-        return true;
-    }, failure);
+    return readPart(
+        relsName, limits_.maxPartBytes,
+        [&](QXmlStreamReader &xml) {
+            while (!xml.atEnd()) {
+                xml.readNext();
+                if (!xml.isStartElement() || xml.name() != u"Relationship") continue;
+                const auto attrs = xml.attributes();
+                if (attrs.value(QLatin1StringView("TargetMode")) == u"External") continue;
+                Relationship rel;
+                rel.type = attrs.value(QLatin1StringView("Type")).toString();
+                // Targets are relative to the folder of the part that owns the relationships.
+                rel.target = ResolveTarget(partName, attrs.value(QLatin1StringView("Target")).toString());
+                rels->insert(attrs.value(QLatin1StringView("Id")).toString(), rel);
+            }
+            return true;
+        },
+        failure);
 }
 
 bool XlsxBook::readStyles(const QString &name, ExcelFailure *failure) {
     QHash<int, QString> customFormats;
     std::vector<int> xfFormats;
-    const bool ok = readPart(name, limits_.maxPartBytes, [&](QXmlStreamReader &xml) {
-        bool inCellXfs = false;
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isEndElement() && xml.name() == u"cellXfs") inCellXfs = false;
-            if (!xml.isStartElement()) continue;
-            if (xml.name() == u"numFmt") {
-                customFormats.insert(xml.attributes().value(QLatin1StringView("numFmtId")).toInt(),
-                                     xml.attributes().value(QLatin1StringView("formatCode")).toString());
-            } else if (xml.name() == u"cellXfs") {
-                inCellXfs = true;
-            } else if (inCellXfs && xml.name() == u"xf") {
-                xfFormats.push_back(xml.attributes().value(QLatin1StringView("numFmtId")).toInt());
-                xml.skipCurrentElement();
+    const bool ok = readPart(
+        name, limits_.maxPartBytes,
+        [&](QXmlStreamReader &xml) {
+            bool inCellXfs = false;
+            while (!xml.atEnd()) {
+                xml.readNext();
+                if (xml.isEndElement() && xml.name() == u"cellXfs") inCellXfs = false;
+                if (!xml.isStartElement()) continue;
+                if (xml.name() == u"numFmt") {
+                    customFormats.insert(xml.attributes().value(QLatin1StringView("numFmtId")).toInt(),
+                                         xml.attributes().value(QLatin1StringView("formatCode")).toString());
+                } else if (xml.name() == u"cellXfs") {
+                    inCellXfs = true;
+                } else if (inCellXfs && xml.name() == u"xf") {
+                    xfFormats.push_back(xml.attributes().value(QLatin1StringView("numFmtId")).toInt());
+                    xml.skipCurrentElement();
+                }
             }
-        }
-        return true;
-    }, failure);
+            return true;
+        },
+        failure);
     if (!ok) return false;
     xfKinds_.reserve(xfFormats.size());
     for (int id : xfFormats) {
         const auto custom = customFormats.constFind(id);
-        xfKinds_.push_back(custom != customFormats.constEnd() ? ClassifyFormatCode(*custom) : BuiltInFormatKind(id));
+        xfKinds_.push_back(custom != customFormats.constEnd() ? ClassifyFormatCode(*custom)
+                                                              : BuiltInFormatKind(id));
     }
     return true;
 }
 
 bool XlsxBook::readSharedStrings(const QString &name, ExcelFailure *failure) {
-    return readEntry(name, limits_.maxSharedStringBytes, [&](QIODevice &device) {
-        SheetXmlParser parser(device, 16 << 20);
-        parser.onSharedString = [&](const QByteArray &text) {
-            // Many empty <si/> cost memory without bytes of XML; they count as cells.
-            if (qint64(sharedStrings_.size()) >= limits_.maxCells) {
-                *failure = {ExcelError::TooLarge, QStringLiteral("too many shared strings")};
-                return false;
-            }
-            sharedStrings_.push_back(DecodeEscapes(QString::fromUtf8(text)));
-            return true;
-        };
-        const bool parsed = parser.parse();
-        if (failure->kind != ExcelError::None) return false;
-        if (parsed) return true;
-        *failure = {parser.failure() == SheetXmlParser::Failure::TokenTooLarge ? ExcelError::TooLarge : ExcelError::Damaged,
-                    name + QStringLiteral(": ") + parser.failureText()};
-        return false;
-    }, failure);
+    return readEntry(
+        name, limits_.maxSharedStringBytes,
+        [&](QIODevice &device) {
+            SheetXmlParser parser(device, 16 << 20);
+            parser.onSharedString = [&](const QByteArray &text) {
+                // Many empty <si/> cost memory without bytes of XML; they count as cells.
+                if (qint64(sharedStrings_.size()) >= limits_.maxCells) {
+                    *failure = {ExcelError::TooLarge, QStringLiteral("too many shared strings")};
+                    return false;
+                }
+                sharedStrings_.push_back(DecodeEscapes(QString::fromUtf8(text)));
+                return true;
+            };
+            const bool parsed = parser.parse();
+            if (failure->kind != ExcelError::None) return false;
+            if (parsed) return true;
+            *failure = {parser.failure() == SheetXmlParser::Failure::TokenTooLarge ? ExcelError::TooLarge
+                                                                                   : ExcelError::Damaged,
+                        name + QStringLiteral(": ") + parser.failureText()};
+            return false;
+        },
+        failure);
 }
 
 bool XlsxBook::load(ExcelFailure *failure) {
@@ -349,31 +372,37 @@ bool XlsxBook::load(ExcelFailure *failure) {
     if (!readRelationships(workbookPart, &rels, failure)) return false;
 
     QStringList sheetIds;
-    if (!readPart(workbookPart, limits_.maxPartBytes, [&](QXmlStreamReader &xml) {
-            while (!xml.atEnd()) {
-                xml.readNext();
-                if (!xml.isStartElement()) continue;
-                const auto attrs = xml.attributes();
-                if (xml.name() == u"workbookPr") {
-                    const auto value = attrs.value(QLatin1StringView("date1904"));
-                    date1904_ = value == u"1" || value == u"true";
-                } else if (xml.name() == u"sheet") {
-                    // r:id is the only attribute of that name in a namespace.
-                    QString id;
-                    for (const auto &attr : attrs)
-                        if (attr.name() == u"id" && !attr.namespaceUri().isEmpty()) id = attr.value().toString();
-                    const auto rel = rels.constFind(id);
-                    if (rel == rels.constEnd() || !HasType(*rel, u"worksheet")) continue;  // chart or macro sheet
-                    names_.append(attrs.value(QLatin1StringView("name")).toString());
-                    sheetParts_.append(rel->target);
+    if (!readPart(
+            workbookPart, limits_.maxPartBytes,
+            [&](QXmlStreamReader &xml) {
+                while (!xml.atEnd()) {
+                    xml.readNext();
+                    if (!xml.isStartElement()) continue;
+                    const auto attrs = xml.attributes();
+                    if (xml.name() == u"workbookPr") {
+                        const auto value = attrs.value(QLatin1StringView("date1904"));
+                        date1904_ = value == u"1" || value == u"true";
+                    } else if (xml.name() == u"sheet") {
+                        // r:id is the only attribute of that name in a namespace.
+                        QString id;
+                        for (const auto &attr : attrs)
+                            if (attr.name() == u"id" && !attr.namespaceUri().isEmpty())
+                                id = attr.value().toString();
+                        const auto rel = rels.constFind(id);
+                        if (rel == rels.constEnd() || !HasType(*rel, u"worksheet"))
+                            continue; // chart or macro sheet
+                        names_.append(attrs.value(QLatin1StringView("name")).toString());
+                        sheetParts_.append(rel->target);
+                    }
                 }
-            }
-            return true;
-        }, failure))
+                return true;
+            },
+            failure))
         return false;
 
     for (const Relationship &rel : std::as_const(rels)) {
-        if (HasType(rel, u"styles") && entries_.contains(rel.target.toLower()) && !readStyles(rel.target, failure))
+        if (HasType(rel, u"styles") && entries_.contains(rel.target.toLower()) &&
+            !readStyles(rel.target, failure))
             return false;
         if (HasType(rel, u"sharedStrings") && entries_.contains(rel.target.toLower()) &&
             !readSharedStrings(rel.target, failure))
@@ -392,7 +421,8 @@ QString XlsxBook::cellText(const SheetXmlCell &cell, ExcelFailure *failure) cons
         const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
         if (ec != std::errc() || end != digits.data() + digits.size() || index < 0 ||
             index >= qint64(sharedStrings_.size())) {
-            *failure = {ExcelError::Damaged, QStringLiteral("shared string %1 is missing").arg(QString::fromUtf8(cell.value))};
+            *failure = {ExcelError::Damaged,
+                        QStringLiteral("shared string %1 is missing").arg(QString::fromUtf8(cell.value))};
             return {};
         }
         return sharedStrings_[size_t(index)];
@@ -417,10 +447,11 @@ QString XlsxBook::cellText(const SheetXmlCell &cell, ExcelFailure *failure) cons
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
     if (ec == std::errc() && end == digits.data() + digits.size() && !digits.isEmpty())
         return CellNumberText(number, styleKind(cell.style), date1904_);
-    return QString::fromUtf8(cell.value);  // not a number after all: the text as it stands
+    return QString::fromUtf8(cell.value); // not a number after all: the text as it stands
 }
 
-bool XlsxBook::readSheetXml(QIODevice &device, const ExcelReader::RowHandler &handler, ExcelFailure *failure) {
+bool XlsxBook::readSheetXml(QIODevice &device, const ExcelReader::RowHandler &handler,
+                            ExcelFailure *failure) {
     SheetXmlParser parser(device, 16 << 20);
     int nextRow = 0;
     int row = 0;
@@ -436,7 +467,7 @@ bool XlsxBook::readSheetXml(QIODevice &device, const ExcelReader::RowHandler &ha
                 *failure = {ExcelError::Damaged, QStringLiteral("bad row number ") + QString::fromUtf8(ref)};
                 return false;
             }
-            row = std::max(r - 1, nextRow);  // rows out of order are taken in file order
+            row = std::max(r - 1, nextRow); // rows out of order are taken in file order
         }
         if (row >= kMaxRows) {
             *failure = {ExcelError::Damaged, QStringLiteral("more rows than a sheet holds")};
@@ -450,14 +481,16 @@ bool XlsxBook::readSheetXml(QIODevice &device, const ExcelReader::RowHandler &ha
     parser.onCell = [&](const SheetXmlCell &cell) {
         int column = nextColumn;
         if (!cell.ref.isEmpty() ? !ParseCellColumn(cell.ref, &column) : column >= kMaxColumns) {
-            *failure = {ExcelError::Damaged, QStringLiteral("bad cell reference ") + QString::fromUtf8(cell.ref)};
+            *failure = {ExcelError::Damaged,
+                        QStringLiteral("bad cell reference ") + QString::fromUtf8(cell.ref)};
             return false;
         }
         nextColumn = column + 1;
         QString text = cellText(cell, failure);
         if (failure->kind != ExcelError::None) return false;
         if (text.isEmpty()) return true;
-        while (cells.size() <= column) cells.append(QString());
+        while (cells.size() <= column)
+            cells.append(QString());
         cells[column] = std::move(text);
         lastValue = std::max(lastValue, column);
         return true;
@@ -466,27 +499,32 @@ bool XlsxBook::readSheetXml(QIODevice &device, const ExcelReader::RowHandler &ha
     parser.onRowEnd = [&] {
         nextRow = row + 1;
         if (lastValue < 0) return true;
-        while (cells.size() > lastValue + 1) cells.removeLast();
+        while (cells.size() > lastValue + 1)
+            cells.removeLast();
         stopped = !handler(row, cells);
         return !stopped;
     };
     const bool parsed = parser.parse();
-    if (failure->kind != ExcelError::None) return false;  // a handler stopped it and said why
+    if (failure->kind != ExcelError::None) return false; // a handler stopped it and said why
     if (parsed) return true;
-    if (parser.failure() == SheetXmlParser::Failure::TokenTooLarge) *failure = {ExcelError::TooLarge, parser.failureText()};
-    else *failure = {ExcelError::Damaged, parser.failureText()};
+    if (parser.failure() == SheetXmlParser::Failure::TokenTooLarge)
+        *failure = {ExcelError::TooLarge, parser.failureText()};
+    else
+        *failure = {ExcelError::Damaged, parser.failureText()};
     return false;
 }
 
 bool XlsxBook::readRows(int sheet, const ExcelReader::RowHandler &handler, ExcelFailure *failure) {
     // A handler that stops early leaves the rest of the part unread and unchecked.
-    return readEntry(sheetParts_.value(sheet), limits_.maxSheetBytes,
-                     [&](QIODevice &device) { return readSheetXml(device, handler, failure); }, failure);
+    return readEntry(
+        sheetParts_.value(sheet), limits_.maxSheetBytes,
+        [&](QIODevice &device) { return readSheetXml(device, handler, failure); }, failure);
 }
 
-}  // namespace
+} // namespace
 
-std::unique_ptr<ExcelBook> OpenXlsxBook(const QString &path, const ExcelLimits &limits, ExcelFailure *failure) {
+std::unique_ptr<ExcelBook> OpenXlsxBook(const QString &path, const ExcelLimits &limits,
+                                        ExcelFailure *failure) {
     unzFile zip = unzOpen64(QFile::encodeName(path).constData());
     if (!zip) {
         // The central directory sits at the end: a cut file loses it first.

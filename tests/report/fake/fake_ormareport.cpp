@@ -21,7 +21,8 @@ QString Shown(const VARIANT &in) {
     default: break;
     }
     const QVariant value = VariantToQVariant(v);
-    return value.typeId() == QMetaType::Double ? QString::number(value.toDouble(), 'g', 13) : value.toString();
+    return value.typeId() == QMetaType::Double ? QString::number(value.toDouble(), 'g', 13)
+                                               : value.toString();
 }
 
 void Record(const QString &line) {
@@ -30,7 +31,7 @@ void Record(const QString &line) {
     QTextStream(&file) << line << '\n';
 }
 
-}  // namespace
+} // namespace
 
 #define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -44,9 +45,18 @@ FAKE_EXPORT int32_t MClearAll() {
     return 0;
 }
 
-FAKE_EXPORT int32_t MButtons(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f, int32_t g, int32_t h,
-                             int32_t i) {
-    Record(QStringLiteral("MButtons(%1,%2,%3,%4,%5,%6,%7,%8,%9)").arg(a).arg(b).arg(c).arg(d).arg(e).arg(f).arg(g).arg(h).arg(i));
+FAKE_EXPORT int32_t MButtons(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f, int32_t g,
+                             int32_t h, int32_t i) {
+    Record(QStringLiteral("MButtons(%1,%2,%3,%4,%5,%6,%7,%8,%9)")
+               .arg(a)
+               .arg(b)
+               .arg(c)
+               .arg(d)
+               .arg(e)
+               .arg(f)
+               .arg(g)
+               .arg(h)
+               .arg(i));
     return 0;
 }
 
@@ -91,7 +101,10 @@ FAKE_EXPORT int32_t MSetData(int16_t number, IUnknown *records, VARIANT alias, i
 }
 
 FAKE_EXPORT int32_t MPrintReport(int16_t mode, int64_t parent, VARIANT templatePath, VARIANT printer) {
-    Record(QStringLiteral("MPrintReport(%1, %2, %3, %4)").arg(mode).arg(parent).arg(Shown(templatePath), Shown(printer)));
+    Record(QStringLiteral("MPrintReport(%1, %2, %3, %4)")
+               .arg(mode)
+               .arg(parent)
+               .arg(Shown(templatePath), Shown(printer)));
     return 0;
 }
 
