@@ -69,7 +69,7 @@ bool Fill(DbConnection &db) {
             "'2024-01-01 08:00:00',125,125,'药品零售','√','收银员','√','收银员' from {n}"_s,
             {{"p", QString::number(kPatients)}, {"n", Numbers(k, kSales)}}),
         Sql(u"insert into YD_Zdypmx(对应ID,药品ID,库存ID,单价,进价,数量,剂量,次数,补偿比例,用法用量,拆包,单位,日期,类别,医师,处方显示,"
-            "增减) select (i+9)/10,1+(i*7919)%{drugs},2*(1+(i*7919)%{drugs}),12.5,8,1,1,1,50,'','否','盒','2024-01-01 08:00:00',"
+            "增减) select (i+9)/10,1+((i%{drugs})*7919)%{drugs},2*(1+((i%{drugs})*7919)%{drugs}),12.5,8,1,1,1,50,'','否','盒','2024-01-01 08:00:00',"
             "'药品零售','收银员','是',-1 from {n}"_s,
             {{"drugs", QString::number(kDrugs)}, {"n", Numbers(k, kSaleLines)}}),
         Sql(u"insert into _Funding(对应ID,对应表名,增减,收支,科目,应收,实收,付款人,收款人,付款方式,时间,收支余额) select i,'YD_Zd',1,"
@@ -185,7 +185,7 @@ Counter *Ready(benchmark::State &state, Counter &counter) {
 
 // What the cashier types for the n-th line: four digits of a drug's pinyin code, which lists
 // the hundred drugs that share them (about 180 batches in stock).
-QString Typed(int n) { return u"yp%1"_s.arg((n * 37) % 1000 + 100, 4, 10, QChar(u'0')); }
+QString Typed(int n) { return u"yp%1"_s.arg((n * 37) % 900 + 100, 4, 10, QChar(u'0')); }
 
 bool AddLine(RetailWindow &w, const QString &typed) {
     auto &form = w.ui();
@@ -194,7 +194,11 @@ bool AddLine(RetailWindow &w, const QString &typed) {
     w.searchByName();  // what the pause after the last keystroke runs
     form.高级表格_药品检索->SetFocusCell(1, 1);
     w.pickFromSearchGrid();
-    if (!w.picked().valid) return false;
+    if (!w.picked().valid) {
+        std::fprintf(stderr, "typed %s: %d rows, row %d visible %d\n", qPrintable(typed), form.高级表格_药品检索->RowCount(),
+                     form.高级表格_药品检索->CurrentRow(), int(form.高级表格_药品检索->isVisible()));
+        return false;
+    }
     form.编辑框_数量->setText(u"1"_s);
     w.onConfirm();
     return true;

@@ -6,15 +6,22 @@
 //   ReadFirstRow    ReadExcelSheet's first row with the sheet's used width (one pass, no rows kept)
 //   ReadSharedStrings  readTable of a workbook laid out as Excel and LibreOffice write it: every
 //                   text in the shared strings, numbers as numbers (7 text and 3 number columns)
+//   ImportRows      ImportSheetRows of 100,000 drug rows (15 columns) into YD_Yp of an SQLite
+//                   file: conversion, pinyin and the one transaction, the sheet already in memory
+//   ImportWindow    数据导入 on the same rows as an .xlsx: read, header check, preview, import
 
 #include "admin/export_window.h"
+#include "admin/import_window.h"
+#include "core/settings.h"
 #include "modules/excel_file.h"
+#include "platform/db/schema_catalogue.h"
 #include "platform/excel/excel_reader.h"
 #include "platform/excel/excel_writer.h"
 #include "platform/grid/grid_control.h"
 #include "platform/scripted_host.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -210,12 +217,94 @@ void ReadFirstRow(benchmark::State &state) {
     }
 }
 
+// The drug dictionary's import columns (module 2) and rows as a clinic's sheet holds them.
+QStringList DrugHeader() {
+    return {u"药品名称"_s, u"简拼"_s,   u"规格"_s,     u"单位"_s,     u"产地"_s,
+            u"条码"_s,     u"售价"_s,   u"进价"_s,     u"拆包量"_s,   u"拆包单位"_s,
+            u"拆包单价"_s, u"补偿"_s,   u"用法用量"_s, u"费别"_s,     u"类别"_s};
+}
+
+QStringList DrugRow(int r) {
+    return {u"板蓝根颗粒%1"_s.arg(r % 977), QString(), u"10g*20袋"_s, u"盒"_s, u"广州"_s,
+            QString::number(6901234500000LL + r), u"12.5"_s, u"8"_s, u"20"_s, u"袋"_s, u"0.625"_s,
+            u"是"_s, u"一次1袋，一日3次"_s, u"甲类"_s, u"中成药"_s};
+}
+
+// An SQLite file of the shipped schema (module definitions included) as the configured database.
+QString ImportDatabase() {
+    static const QString path = [] {
+        QDir().mkpath(Folder().filePath(u"data"_s));
+        const QString file = Folder().filePath(u"data/data.db"_s);
+        QFile(file).open(QIODevice::WriteOnly);
+        DbConnection connection;
+        if (!connection.OpenAccess(file) || !CreateSchema(connection)) return QString();
+        DbSettings &settings = dbSettings();
+        settings = DbSettings{};
+        settings.kind = u"0"_s;
+        settings.accessPath = file;
+        return file;
+    }();
+    return path;
+}
+
+void ImportRows(benchmark::State &state) {
+    const QString database = ImportDatabase();
+    DbConnection connection;
+    if (database.isEmpty() || !connection.OpenAccess(database)) return state.SkipWithError("no database");
+    RecordSet definitions;
+    definitions.Bind(connection);
+    const ImportDefinition definition = LoadImportDefinition(definitions, 2, u"药品名称"_s, u"简拼"_s);
+    SheetTable sheet;
+    sheet.rows.push_back(DrugHeader());
+    for (int r = 0; r < kRows; ++r)
+        sheet.rows.push_back(DrugRow(r));
+    sheet.columnCount = int(DrugHeader().size());
+    for (auto _ : state) {
+        state.PauseTiming();
+        connection.Execute(u"delete from YD_Yp"_s);
+        state.ResumeTiming();
+        const ImportOutcome outcome = ImportSheetRows(connection, definition, sheet);
+        if (!outcome.written || outcome.rows != kRows) state.SkipWithError(outcome.message().toUtf8().constData());
+    }
+    state.counters["rows_per_s"] = benchmark::Counter(double(kRows) * double(state.iterations()),
+                                                      benchmark::Counter::kIsRate);
+}
+
+void ImportWindowRows(benchmark::State &state) {
+    const QString database = ImportDatabase();
+    if (database.isEmpty()) return state.SkipWithError("no database");
+    qputenv("CLINIC_HOME", Folder().path().toUtf8());
+    const QString file = Folder().filePath(u"drugs.xlsx"_s);
+    {
+        std::vector<QStringList> rows;
+        for (int r = 0; r < kRows; ++r)
+            rows.push_back(DrugRow(r));
+        if (!WriteWorkbook(file, u"Sheet1"_s, DrugHeader(), rows)) return state.SkipWithError("no sheet");
+    }
+    ScriptedHost host;
+    DbConnection connection;
+    connection.OpenAccess(database);
+    for (auto _ : state) {
+        state.PauseTiming();
+        connection.Execute(u"delete from YD_Yp"_s);
+        state.ResumeTiming();
+        ImportWindow window(2, u"药品名称"_s, u"简拼"_s);
+        host.queueFile(file);
+        window.onOpen();
+        window.onImport();
+        if (!host.lastMessage().startsWith(u"导入完成！"_s))
+            state.SkipWithError(host.lastMessage().toUtf8().constData());
+    }
+}
+
 BENCHMARK(WriteRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ExportGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ExportWindowRows)->Name("ExportWindow")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ReadTable)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ReadSharedStrings)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ReadFirstRow)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ImportRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ImportWindowRows)->Name("ImportWindow")->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

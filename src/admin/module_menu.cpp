@@ -1,6 +1,7 @@
 #include "admin/module_menu.h"
 
 #include "admin/component_form.h"
+#include "admin/import_window.h"
 #include "admin/module_window.h"
 #include "admin/tool_windows.h"
 #include "core/main_menu.h"
@@ -27,6 +28,7 @@ QString Repeated(const QString &item, int count) {
 } // namespace
 
 void RegisterModuleMenuItems() {
+    RegisterDataImportWindow(); // the module windows' 导入
     RegisterWindowOpener(u"账号权限"_s, [] {
         ModuleWindowGroups g;
         g.gridKinds = u"1,1,1,1,1"_s;

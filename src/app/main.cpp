@@ -1,4 +1,5 @@
 #include "admin/module_menu.h"
+#include "clinical/clinical_menu.h"
 #include "core/login_window.h"
 #include "core/startup.h"
 #include "platform/gui_host.h"
@@ -15,5 +16,6 @@ int main(int argc, char **argv) {
     RegisterModuleMenuItems();
     RegisterStockInMenuItems();
     RegisterCounterMenuItems();
+    RegisterClinicalMenuItems();
     return ProgramEntry();
 }

@@ -1,11 +1,17 @@
 #include "core/grid_routines.h"
 
+#include "platform/db/result_table.h"
 #include "platform/grid/grid_control.h"
 #include "platform/text.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <cstdio>
 #include <QLineEdit>
 #include <QStringList>
+#include <charconv>
+#include <cmath>
+#include <string>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -32,6 +38,71 @@ int ParameterRoot(const QString &listName, RecordSet &records) {
     return root;
 }
 
+// The records as the grid's columns: row 0 the field names, then each record's cells as TextAt
+// reads them, decoded straight into their columns without a QString per cell. A first pass
+// sizes each column exactly and formats the numbers once, for the cells and for the totals of
+// the summed columns (ToNumber of each cell's text). Both passes go row by row, as the rows
+// are held.
+std::vector<GridColumn> ReadColumns(const ResultTable &rows, const std::vector<char> &summed,
+                                    std::vector<double> &totals) {
+    const int count = rows.rowCount(), columns = rows.columnCount();
+    std::vector<std::size_t> units(columns);  // UTF-16 units per column
+    std::vector<std::string> digits(columns); // per column, each number's length and then its text
+    NumberText buffer;
+    QElapsedTimer T; T.start();
+    for (int r = 0; r < count; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            switch (rows.type(r, c)) {
+            case CellType::Null: break;  // "" adds 0
+            case CellType::Text: {
+                const std::string_view text = rows.bytesAt(r, c);
+                units[c] += GridColumn::utf16Length(text);
+                if (summed[c]) totals[c] += ToNumber(QString::fromUtf8(text.data(), qsizetype(text.size())));
+                break;
+            }
+            default: {
+                const std::string_view text = rows.textBytesAt(r, c, buffer);
+                digits[c] += char(text.size());
+                digits[c] += text;
+                units[c] += text.size();
+                if (summed[c]) {
+                    double value = 0;
+                    std::from_chars(text.data(), text.data() + text.size(), value);
+                    if (std::isfinite(value)) totals[c] += value;
+                }
+            }
+            }
+        }
+    }
+
+    const qint64 t0 = T.nsecsElapsed();
+    std::vector<GridColumn> cells(columns);
+    std::vector<const char *> next(columns);
+    for (int c = 0; c < columns; ++c) {
+        cells[c].reserve(count + 2);  // the header, the records and a totals or caption row
+        cells[c].reserveText(std::size_t(rows.names[c].size()) + units[c]);
+        cells[c].append(rows.names[c]);
+        next[c] = digits[c].data();
+    }
+    const qint64 t1 = T.nsecsElapsed();
+    for (int r = 0; r < count; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            switch (rows.type(r, c)) {
+            case CellType::Null: cells[c].append({}); break;
+            case CellType::Text: cells[c].appendUtf8(rows.bytesAt(r, c)); break;
+            default: {
+                const auto length = std::size_t(static_cast<unsigned char>(*next[c]++));
+                cells[c].appendUtf8(std::string_view(next[c], length));
+                next[c] += length;
+            }
+            }
+        }
+    }
+    const qint64 t2 = T.nsecsElapsed();
+    if (count > 1000) fprintf(stderr, "pass1 %.1f reserve %.1f pass2 %.1f\n", t0/1e6, (t1-t0)/1e6, (t2-t1)/1e6);
+    return cells;
+}
+
 } // namespace
 
 int FillGridFromSql(RecordSet &records, const QString &sql, GridControl &grid, const QString &widths,
@@ -50,17 +121,8 @@ int FillGridFromSql(RecordSet &records, const QString &sql, GridControl &grid, c
     }
 
     std::vector<double> totals(columns, 0.0);
-    std::vector<GridColumn> cells(columns);
-    for (int c = 0; c < columns; ++c) {
-        GridColumn &column = cells[c];
-        column.reserve(count + 1);
-        column.append(records.FieldName(c));
-        for (int r = 0; r < count; ++r) {
-            const QString text = records.TextAt(r, c);
-            if (summed[c]) totals[c] += ToNumber(text);
-            column.append(text);
-        }
-    }
+    std::vector<GridColumn> cells;
+    if (const ResultTable *rows = opened ? records.rows() : nullptr) cells = ReadColumns(*rows, summed, totals);
     records.Close();
     grid.LoadColumns(count + 1, std::move(cells));
 

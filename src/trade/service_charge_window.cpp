@@ -57,6 +57,8 @@ ServiceChargeWindow::ServiceChargeWindow(QWidget *parent) : FormWindow(parent) {
     MakeDecimalInput(ui_.编辑框_实收);
 
     keys_ = new CounterKeys(this, [this](bool next) { focusNextPrevChild(next); });
+    // The combo box takes the keys while it has the focus and hands its edit box only what is left.
+    keys_->addTab(ui_.组合框_服务名称, Qt::Key_Right, Qt::Key_Left);
     keys_->addTab(ui_.组合框_服务名称->lineEdit(), Qt::Key_Right, Qt::Key_Left);
     keys_->addTab(ui_.编辑框_服务次数, Qt::Key_Right, Qt::Key_Left);
     keys_->addAction(ui_.编辑框_单价, [this] { ui_.按钮_确定->click(); }, Qt::Key_Right, Qt::Key_Left);

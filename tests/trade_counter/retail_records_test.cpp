@@ -170,6 +170,8 @@ TEST_P(RetailRecordsTest, DeletingARecordPutsItsGoodsBackAndTakesItsIncomeOut) {
         const double stockBefore = stockOf(ids.amoxBatch);
         const int fundRows = countRows(u"select 编号 from _Funding"_s);
 
+        // The list after the delete is today's whatever the last query asked.
+        w->ui().组合框_查询条件->setCurrentText(u"不等于"_s);
         select(*w, id);
         ui.clearMessages();
         ui.queueAnswer(MessageAnswer::No);
@@ -195,6 +197,8 @@ TEST_P(RetailRecordsTest, DeletingARecordPutsItsGoodsBackAndTakesItsIncomeOut) {
                   1);
         EXPECT_FALSE(listed(*w).contains(QString::number(id)));
         EXPECT_EQ(w->ui().编辑框_关键字->text(), u"2024-03-05"_s);
+        EXPECT_EQ(w->ui().组合框_查询条件->currentText(), u"等于"_s);
+        EXPECT_FALSE(listed(*w).contains(QString::number(yesterday)));
     }
 }
 

@@ -1,8 +1,10 @@
 // 零售 in both modes, driven as the cashier drives it: typing and scanning into the name box,
 // picking a batch, the entry line, the payer panel, 收款 and 打印小票.
 
+#include "admin/module_definitions.h"
 #include "core/window_modes.h"
 #include "platform/form_window.h"
+#include "platform/db/schema_catalogue.h"
 #include "platform/grid/grid_control.h"
 #include "platform/ini.h"
 #include "trade/retail_window.h"
@@ -11,6 +13,8 @@
 #include "trade_counter/counter_fixture.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QTest>
 #include <memory>
 
@@ -340,6 +344,22 @@ TEST_P(RetailWindowTest, AChargeWithoutAPayerIsRefusedWithAMessage) {
     }
 }
 
+TEST_P(RetailWindowTest, APaidAmountThatIsNotANumberIsRefused) {
+    auto w = open();
+    addLine(*w, u"amx"_s, u"1"_s);
+    w->ui().编辑框_实收->setText(u"."_s);
+    ui.clearMessages();
+    w->ui().按钮_收款->click();
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].text, u"实收必须是数字！"_s);
+    EXPECT_EQ(countRows(u"select 编号 from YD_Zd"_s), 0);
+    EXPECT_EQ(pendingLines(), 1);
+    // The box takes digits and one point only.
+    w->ui().编辑框_实收->clear();
+    typeText(w->ui().编辑框_实收, u"1a2.5.0"_s);
+    EXPECT_EQ(w->ui().编辑框_实收->text(), u"12.50"_s);
+}
+
 TEST_P(RetailWindowTest, PrintingNeedsBothRightsAndARefusedChargePrintsNothing) {
     InstallPrinting();
     const QString pdf = ExportNextPreview(u"refused"_s);
@@ -540,8 +560,27 @@ TEST_P(RetailWindowTest, TheStockViewPicksABatchAndASoldOutBatchGivesNoLine) {
 // The payer chosen last becomes the default of the next retail or service charge.
 TEST_P(RetailWindowTest, AChosenPayerIsShownAndBecomesTheDefaultOfBothCounters) {
     {
+        // The module definitions come from the local file, also on a server installation.
+        DbConnection localFile;
+        if (isPostgres()) {
+            QDir().mkpath(folder.file(u"data"_s));
+            QFile(folder.file(u"data/data.db"_s)).open(QIODevice::WriteOnly);
+            ASSERT_TRUE(localFile.OpenAccess(folder.file(u"data/data.db"_s)) && CreateSchema(localFile));
+            dbSettings().accessPath = folder.file(u"data/data.db"_s);
+        }
         auto w = open();
-        DeliverText(w->ui().编辑框_患者ID, QString::number(ids.otherPatient));
+        ModuleWindowParameters asked;
+        ui.onModal(u"模块自动化"_s, [&](QDialog &) {
+            asked = moduleWindowParameters();
+            DeliverText(asked.returnTarget, QString::number(ids.otherPatient));
+            return int(QDialog::Accepted);
+        });
+        w->ui().按钮_更换患者->click();
+        EXPECT_EQ(asked.title, u"患者管理"_s);
+        EXPECT_EQ(asked.moduleId, u"1"_s);
+        EXPECT_TRUE(asked.returnFlag);
+        EXPECT_EQ(asked.returnTarget.data(), w->ui().编辑框_患者ID);
+        EXPECT_EQ(asked.returnColumn, 0);
         EXPECT_EQ(w->ui().编辑框_付款人->text(), u"李梅"_s);
         addLine(*w, u"amx"_s, u"1"_s);
         w->ui().按钮_收款->click();

@@ -104,7 +104,15 @@ TEST_P(ServiceChargeTest, AServiceChargeWritesItsHeaderLinesAndIncomeAndMovesNoS
 TEST_P(ServiceChargeTest, ATypedServiceNameIsStoredAsTypedAndALoadedLineKeepsItsOwnCount) {
     auto w = open();
     auto &form = w->ui();
-    typeText(form.组合框_服务名称->lineEdit(), u"换药"_s);
+    ASSERT_EQ(QApplication::focusWidget(), form.组合框_服务名称);
+    typeText(QApplication::focusWidget(), u"换药"_s);
+    pressKey(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), form.编辑框_服务次数);
+    pressKey(form.编辑框_服务次数, Qt::Key_Left);
+    EXPECT_EQ(QApplication::focusWidget(), form.组合框_服务名称);
+    pressKey(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(QApplication::focusWidget(), form.编辑框_服务次数);
+    EXPECT_EQ(form.组合框_服务名称->currentText(), u"换药"_s);
     form.编辑框_服务次数->setText(u"1.5"_s);
     form.编辑框_单价->setText(u"15"_s);
     form.按钮_确定->click();

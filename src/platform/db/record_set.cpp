@@ -9,7 +9,6 @@
 
 #include <QDebug>
 #include <QRegularExpression>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -59,15 +58,9 @@ qint64 RoundToInt(double value) {
 }  // namespace
 
 QString RealCellText(double value) {
-    // ToText's form; "%.13g" is the same text for ordinary magnitudes and to_chars writes it
-    // many times faster, which a grid of 100,000 rows notices.
-    const double magnitude = std::fabs(value);
-    if (magnitude >= 1e-4 && magnitude < 1e12) {
-        char buffer[32];
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 13);
-        if (result.ec == std::errc()) return QString::fromLatin1(buffer, result.ptr - buffer);
-    }
-    return ToText(value);
+    NumberText buffer;
+    const std::string_view text = RealText(value, buffer);
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
 namespace {
@@ -224,6 +217,11 @@ QString RecordSet::TextAt(int row, int index) const {
     case CellType::Text: return t.stringAt(row, index);
     }
     return {};
+}
+
+const ResultTable *RecordSet::rows() const {
+    EnsureFetched(connection_, data_.get());
+    return data_ ? &data_->table : nullptr;
 }
 
 double RecordSet::ReadNumber(const QString &field) const { return ReadNumber(FieldIndex(field)); }

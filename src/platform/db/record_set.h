@@ -12,6 +12,7 @@
 
 class DbConnection;
 class RecordSetData;
+class ResultTable;
 
 // A real as the record set reads it as text: ToText's 13 significant digits, fast.
 QString RealCellText(double value);
@@ -60,8 +61,11 @@ public:
     QDateTime ReadDate(int index) const;
     bool IsNull(const QString &field) const;
     QVariant ReadValue(int row, int index) const;
-    // The cell as text without moving the cursor: the fast path of grid fills.
+    // The cell as text without moving the cursor.
     QString TextAt(int row, int index) const;
+    // The rows as the set holds them, for bulk readers (grid fills) that read every cell without
+    // a QString per cell; nullptr when the set is closed. Valid until the set changes.
+    const ResultTable *rows() const;
 
     // Writing through the set: only for a set opened on one table (by name or "select ... from T").
     void AddNew();

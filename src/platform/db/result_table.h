@@ -2,17 +2,129 @@
 // The rows of one query held client-side in compact form: one 8-byte payload and one type tag
 // per cell, texts as UTF-8 in one shared pool. No object per cell, so 100,000 rows of a dozen
 // columns open in a few tens of milliseconds and a few tens of megabytes.
+//
+// The cells and the pool grow in fixed blocks that never move: a vector grown row by row would
+// copy everything at each doubling and touch about twice the memory it ends up holding, which
+// for a large result costs more than reading it from SQLite.
 
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <array>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <string>
+#include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 enum class CellType : std::uint8_t { Null, Int, Real, Text, Bool };
+
+// Room for the text of a number cell.
+using NumberText = std::array<char, 32>;
+// A real as the record set reads it as text (ToText's 13 significant digits), written into buffer.
+std::string_view RealText(double value, NumberText &buffer);
+
+// Values in blocks of 4096 that stay where they are written; only the first block grows (by
+// doubling), so a small result stays small.
+template <typename T> class BlockArray {
+public:
+    BlockArray() = default;
+    BlockArray(BlockArray &&other) noexcept
+        : blocks_(std::move(other.blocks_)), size_(std::exchange(other.size_, 0)),
+          capacity_(std::exchange(other.capacity_, 0)) {}
+    BlockArray &operator=(BlockArray &&other) noexcept {
+        blocks_ = std::move(other.blocks_);
+        size_ = std::exchange(other.size_, 0);
+        capacity_ = std::exchange(other.capacity_, 0);
+        return *this;
+    }
+
+    std::size_t size() const { return size_; }
+    T &operator[](std::size_t i) { return blocks_[i >> kShift][i & kMask]; }
+    const T &operator[](std::size_t i) const { return blocks_[i >> kShift][i & kMask]; }
+    void push_back(T value) {
+        if (size_ == capacity_) grow(size_ + 1);
+        (*this)[size_++] = value;
+    }
+    void reserve(std::size_t count) {
+        if (count > capacity_) grow(count);
+    }
+    // Drops the values from count on; the blocks stay for later values.
+    void truncate(std::size_t count) {
+        if (count < size_) size_ = count;
+    }
+    // Removes count values at first; the later ones move down.
+    void erase(std::size_t first, std::size_t count) {
+        for (std::size_t i = first; i + count < size_; ++i) (*this)[i] = (*this)[i + count];
+        size_ -= count;
+    }
+    void clear() {
+        blocks_.clear();
+        size_ = capacity_ = 0;
+    }
+
+private:
+    static constexpr unsigned kShift = 12;
+    static constexpr std::size_t kBlock = std::size_t(1) << kShift;
+    static constexpr std::size_t kMask = kBlock - 1;
+
+    void grow(std::size_t count) {
+        if (capacity_ < kBlock) {
+            std::size_t first = capacity_ ? capacity_ : 16;
+            while (first < count && first < kBlock) first *= 2;
+            auto block = std::make_unique_for_overwrite<T[]>(first);
+            if (size_) std::memcpy(block.get(), blocks_[0].get(), size_ * sizeof(T));
+            if (blocks_.empty()) blocks_.push_back(std::move(block));
+            else blocks_[0] = std::move(block);
+            capacity_ = first;
+        }
+        if (count > capacity_) blocks_.reserve((count + kMask) >> kShift);
+        while (capacity_ < count) {
+            blocks_.push_back(std::make_unique_for_overwrite<T[]>(kBlock));
+            capacity_ += kBlock;
+        }
+    }
+
+    std::vector<std::unique_ptr<T[]>> blocks_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
+// UTF-8 texts in blocks of 64 KiB, each text whole inside one block; a long text gets an
+// allocation of its own. A text is found by a 32-bit offset: block number and place in it.
+class TextPool {
+public:
+    TextPool() = default;
+    TextPool(TextPool &&other) noexcept { *this = std::move(other); }
+    TextPool &operator=(TextPool &&other) noexcept {
+        blocks_ = std::move(other.blocks_);
+        current_ = std::exchange(other.current_, 0);
+        used_ = std::exchange(other.used_, 0);
+        capacity_ = std::exchange(other.capacity_, 0);
+        return *this;
+    }
+
+    // The offset of the stored copy; false when the offsets would pass 4 GiB.
+    bool append(const char *bytes, std::size_t length, std::uint32_t *offset);
+    std::string_view at(std::uint32_t offset, std::uint32_t length) const {
+        if (length == 0) return std::string_view("", 0);
+        return std::string_view(blocks_[offset >> kShift].get() + (offset & kMask), length);
+    }
+    void clear();
+
+private:
+    static constexpr unsigned kShift = 16;
+    static constexpr std::size_t kBlock = std::size_t(1) << kShift;
+    static constexpr std::size_t kMask = kBlock - 1;
+    static constexpr std::size_t kLong = kBlock / 4;  // longer texts get their own allocation
+
+    std::vector<std::unique_ptr<char[]>> blocks_;  // one entry per 64 KiB of offsets
+    std::size_t current_ = 0;                      // the block that takes short texts
+    std::size_t used_ = 0;                         // its bytes in use
+    std::size_t capacity_ = 0;                     // its size; 0 before the first short text
+};
 
 class ResultTable {
 public:
@@ -46,9 +158,8 @@ public:
     }
     // False when the pool would pass 4 GiB (the offsets are 32-bit).
     bool appendText(const char *bytes, std::size_t length) {
-        const std::size_t offset = pool_.size();
-        if (offset + length > UINT32_MAX) return false;
-        pool_.append(bytes, length);
+        std::uint32_t offset = 0;
+        if (!pool_.append(bytes, length, &offset)) return false;
         push(CellType::Text, (std::uint64_t(offset) << 32) | std::uint32_t(length));
         return true;
     }
@@ -67,11 +178,26 @@ public:
     // The UTF-8 bytes of a text cell.
     std::string_view bytesAt(int row, int column) const {
         const std::uint64_t cell = payload_[index(row, column)];
-        return std::string_view(pool_.data() + (cell >> 32), std::uint32_t(cell));
+        return pool_.at(std::uint32_t(cell >> 32), std::uint32_t(cell));
     }
     QString stringAt(int row, int column) const {
         const std::string_view bytes = bytesAt(row, column);
         return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    }
+    // The cell as the record set reads it as text, in UTF-8: a text's bytes, a number written
+    // into buffer, "" for NULL. The bulk readers' form of RecordSet::TextAt.
+    std::string_view textBytesAt(int row, int column, NumberText &buffer) const {
+        switch (type(row, column)) {
+        case CellType::Null: break;
+        case CellType::Int: {
+            const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), intAt(row, column)).ptr;
+            return std::string_view(buffer.data(), std::size_t(end - buffer.data()));
+        }
+        case CellType::Real: return RealText(realAt(row, column), buffer);
+        case CellType::Bool: return boolAt(row, column) ? "1" : "0";
+        case CellType::Text: return bytesAt(row, column);
+        }
+        return {};
     }
     QVariant valueAt(int row, int column) const;
 
@@ -92,8 +218,8 @@ private:
         tags_.push_back(type);
         payload_.push_back(bits);
     }
-    std::vector<std::uint64_t> payload_;
-    std::vector<CellType> tags_;
-    std::string pool_;
+    BlockArray<std::uint64_t> payload_;
+    BlockArray<CellType> tags_;
+    TextPool pool_;
     int rows_ = 0;
 };

@@ -114,29 +114,26 @@ bool SqliteBackend::run(const QString &sql, const QVariantList &params, ResultTa
     while ((rc = sqlite3_step(statement.handle)) == SQLITE_ROW) {
         if (!out) continue;
         for (int c = 0; c < columns; ++c) {
-            switch (sqlite3_column_type(statement.handle, c)) {
-            case SQLITE_INTEGER: out->appendInt(sqlite3_column_int64(statement.handle, c)); break;
-            case SQLITE_FLOAT: out->appendReal(sqlite3_column_double(statement.handle, c)); break;
-            case SQLITE_NULL: out->appendNull(); break;
-            case SQLITE_BLOB: {
-                const void *bytes = sqlite3_column_blob(statement.handle, c);
-                const int length = sqlite3_column_bytes(statement.handle, c);
-                if (!out->appendText(static_cast<const char *>(bytes), std::size_t(length))) {
-                    error_ = u"result too large"_s;
-                    out->clear();
-                    return false;
-                }
-                break;
+            // One column call per cell; the value reads that follow skip the statement's checks.
+            sqlite3_value *value = sqlite3_column_value(statement.handle, c);
+            const char *bytes = nullptr;
+            switch (sqlite3_value_type(value)) {
+            case SQLITE_INTEGER: out->appendInt(sqlite3_value_int64(value)); continue;
+            case SQLITE_FLOAT: out->appendReal(sqlite3_value_double(value)); continue;
+            case SQLITE_NULL: out->appendNull(); continue;
+            case SQLITE_BLOB: bytes = static_cast<const char *>(sqlite3_value_blob(value)); break;
+            default: bytes = reinterpret_cast<const char *>(sqlite3_value_text(value)); break;
             }
-            default: {
-                const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(statement.handle, c));
-                const int length = sqlite3_column_bytes(statement.handle, c);
-                if (!out->appendText(bytes, std::size_t(length))) {
-                    error_ = u"result too large"_s;
-                    out->clear();
-                    return false;
-                }
+            const int length = sqlite3_value_bytes(value);
+            if (length > 0 && !bytes) {
+                error_ = u"out of memory"_s;
+                out->clear();
+                return false;
             }
+            if (!out->appendText(bytes, std::size_t(length))) {
+                error_ = u"result too large"_s;
+                out->clear();
+                return false;
             }
         }
         out->endRow();

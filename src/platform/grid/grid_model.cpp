@@ -2,6 +2,9 @@
 
 #include "platform/grid/grid_format.h"
 
+#include <QStringDecoder>
+#include <QVarLengthArray>
+
 namespace {
 constexpr Qt::Alignment kDefaultAlignment = Qt::AlignLeft | Qt::AlignVCenter;
 } // namespace
@@ -12,6 +15,30 @@ GridColumn::Cell GridColumn::store(QStringView text) {
     Cell cell{quint32(pool_.size()), quint32(text.size())};
     pool_.append(reinterpret_cast<const char16_t *>(text.utf16()), std::size_t(text.size()));
     return cell;
+}
+
+void GridColumn::appendUtf8(std::string_view utf8) {
+    if (utf8.empty()) {
+        cells_.push_back({});
+        return;
+    }
+    if (pool_.size() + utf8.size() > UINT32_MAX) compact();
+    const std::size_t at = pool_.size();
+    const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) {  // numbers, codes and dates: widened in place
+        pool_.resize(at + utf8.size());
+        std::copy(utf8.begin(), utf8.end(), pool_.begin() + std::ptrdiff_t(at));
+    } else {
+        // Stateless, the decoder reads each text as QString::fromUtf8 does (a leading byte-order
+        // mark dropped, each bad sequence one replacement character).
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QVarLengthArray<char16_t, 256> buffer(decoder.requiredSpace(qsizetype(utf8.size())));
+        QChar *start = reinterpret_cast<QChar *>(buffer.data());
+        const QChar *end = decoder.appendToBuffer(start, QByteArrayView(utf8.data(), qsizetype(utf8.size())));
+        pool_.append(buffer.data(), std::size_t(end - start));
+    }
+    const std::size_t length = pool_.size() - at;
+    cells_.push_back(length ? Cell{quint32(at), quint32(length)} : Cell{});
 }
 
 void GridColumn::set(int row, QStringView text) {

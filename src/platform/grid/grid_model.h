@@ -11,6 +11,7 @@
 #include <QStringView>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One column's texts: a cell is an offset and a length into the column's buffer. A rewritten
@@ -24,6 +25,19 @@ public:
     }
     QString at(int row) const { return view(row).toString(); }
     void append(QStringView text) { cells_.push_back(store(text)); }
+    // Appends UTF-8 text as QString::fromUtf8 reads it, decoded straight into the buffer.
+    void appendUtf8(std::string_view utf8);
+    // Room for this many more UTF-16 units, so that a bulk fill never regrows the buffer.
+    void reserveText(std::size_t units) { pool_.reserve(pool_.size() + units); }
+    // The UTF-16 units that appendUtf8 adds for well-formed UTF-8 (an estimate otherwise).
+    static std::size_t utf16Length(std::string_view utf8) {
+        std::size_t units = 0;
+        for (const char c : utf8) {
+            const auto byte = static_cast<unsigned char>(c);
+            units += ((byte & 0xC0) != 0x80) + (byte >= 0xF0);  // lead bytes; four-byte ones make a pair
+        }
+        return units;
+    }
     void set(int row, QStringView text);
     void resize(int rows);
     void erase(int row);
