@@ -219,15 +219,27 @@ void ReadFirstRow(benchmark::State &state) {
 
 // The drug dictionary's import columns (module 2) and rows as a clinic's sheet holds them.
 QStringList DrugHeader() {
-    return {u"药品名称"_s, u"简拼"_s,   u"规格"_s,     u"单位"_s,     u"产地"_s,
-            u"条码"_s,     u"售价"_s,   u"进价"_s,     u"拆包量"_s,   u"拆包单位"_s,
-            u"拆包单价"_s, u"补偿"_s,   u"用法用量"_s, u"费别"_s,     u"类别"_s};
+    return {u"药品名称"_s, u"简拼"_s, u"规格"_s,     u"单位"_s,   u"产地"_s,
+            u"条码"_s,     u"售价"_s, u"进价"_s,     u"拆包量"_s, u"拆包单位"_s,
+            u"拆包单价"_s, u"补偿"_s, u"用法用量"_s, u"费别"_s,   u"类别"_s};
 }
 
 QStringList DrugRow(int r) {
-    return {u"板蓝根颗粒%1"_s.arg(r % 977), QString(), u"10g*20袋"_s, u"盒"_s, u"广州"_s,
-            QString::number(6901234500000LL + r), u"12.5"_s, u"8"_s, u"20"_s, u"袋"_s, u"0.625"_s,
-            u"是"_s, u"一次1袋，一日3次"_s, u"甲类"_s, u"中成药"_s};
+    return {u"板蓝根颗粒%1"_s.arg(r % 977),
+            QString(),
+            u"10g*20袋"_s,
+            u"盒"_s,
+            u"广州"_s,
+            QString::number(6901234500000LL + r),
+            u"12.5"_s,
+            u"8"_s,
+            u"20"_s,
+            u"袋"_s,
+            u"0.625"_s,
+            u"是"_s,
+            u"一次1袋，一日3次"_s,
+            u"甲类"_s,
+            u"中成药"_s};
 }
 
 // An SQLite file of the shipped schema (module definitions included) as the configured database.
@@ -264,10 +276,11 @@ void ImportRows(benchmark::State &state) {
         connection.Execute(u"delete from YD_Yp"_s);
         state.ResumeTiming();
         const ImportOutcome outcome = ImportSheetRows(connection, definition, sheet);
-        if (!outcome.written || outcome.rows != kRows) state.SkipWithError(outcome.message().toUtf8().constData());
+        if (!outcome.written || outcome.rows != kRows)
+            state.SkipWithError(outcome.message().toUtf8().constData());
     }
-    state.counters["rows_per_s"] = benchmark::Counter(double(kRows) * double(state.iterations()),
-                                                      benchmark::Counter::kIsRate);
+    state.counters["rows_per_s"] =
+        benchmark::Counter(double(kRows) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void ImportWindowRows(benchmark::State &state) {

@@ -315,6 +315,8 @@ CREATE INDEX ix_jyfmx_parent ON YD_JyfMx (对应ID);
 CREATE INDEX ix_cfmx_parent ON YD_Cfmx (对应ID);
 CREATE INDEX ix_funding_parent ON _Funding (对应表名, 对应ID);
 CREATE INDEX ix_funding_time ON _Funding (时间);
+-- The running balance sums 实收*增减 over the rows up to one 编号: read from the index alone.
+CREATE INDEX ix_funding_balance ON _Funding (编号, 增减, 实收);
 CREATE INDEX ix_parameter_parent ON _Parameter (父节点, 排序);
 CREATE INDEX ix_parameter_name ON _Parameter (名称);
 CREATE INDEX ix_recording_time ON _Recording (时间);

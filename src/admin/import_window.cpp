@@ -75,10 +75,10 @@ std::optional<bool> ParseCellBool(const QString &text) {
 
 // What a formula that failed shows in its cell; not a value of any column.
 bool IsFormulaError(const QString &text) {
-    static const QSet<QString> errors = {u"#NULL!"_s,   u"#DIV/0!"_s,  u"#VALUE!"_s, u"#REF!"_s,
-                                         u"#NAME?"_s,   u"#NUM!"_s,    u"#N/A"_s,    u"#ERROR!"_s,
-                                         u"#SPILL!"_s,  u"#CALC!"_s,   u"#FIELD!"_s, u"#BLOCKED!"_s,
-                                         u"#UNKNOWN!"_s, u"#CONNECT!"_s, u"#BUSY!"_s, u"#GETTING_DATA"_s};
+    static const QSet<QString> errors = {u"#NULL!"_s,    u"#DIV/0!"_s,   u"#VALUE!"_s, u"#REF!"_s,
+                                         u"#NAME?"_s,    u"#NUM!"_s,     u"#N/A"_s,    u"#ERROR!"_s,
+                                         u"#SPILL!"_s,   u"#CALC!"_s,    u"#FIELD!"_s, u"#BLOCKED!"_s,
+                                         u"#UNKNOWN!"_s, u"#CONNECT!"_s, u"#BUSY!"_s,  u"#GETTING_DATA"_s};
     return text.startsWith(u'#') && errors.contains(text.trimmed());
 }
 
@@ -93,7 +93,8 @@ bool ConvertCell(ValueKind kind, const QString &text, QVariant *value, QString *
     case ValueKind::Integer: {
         const auto number = ParseCellNumber(text);
         // The PostgreSQL column is a 32-bit integer; the same bound holds on SQLite.
-        if (!number || *number != std::floor(*number) || std::fabs(*number) > std::numeric_limits<qint32>::max()) {
+        if (!number || *number != std::floor(*number) ||
+            std::fabs(*number) > std::numeric_limits<qint32>::max()) {
             *reason = u"不是整数"_s;
             return false;
         }
@@ -196,8 +197,10 @@ ImportDefinition LoadImportDefinition(RecordSet &definitions, qint64 moduleId, c
     definitions.Close();
 
     const SchemaTable *schema = FindSchemaTable(table);
-    if (schema) d.table = schema->name;
-    else d.problem = u"模块的数据库表“%1”不是本系统数据库中的表，不能导入！"_s.arg(table);
+    if (schema)
+        d.table = schema->name;
+    else
+        d.problem = u"模块的数据库表“%1”不是本系统数据库中的表，不能导入！"_s.arg(table);
 
     if (!definitions.Open(u"select * from _Component where 对应模块ID=? and 报表显示=true order by 编号"_s,
                           {moduleId})) {
@@ -473,7 +476,8 @@ void ImportWindow::onOpen() {
     }
     sheet_ = std::move(table);
     showRows();
-    if (!HasDataRows(sheet_)) MessageBox(u"文件中没有要导入的数据！"_s, PromptTitle, MessageIcon::Information);
+    if (!HasDataRows(sheet_))
+        MessageBox(u"文件中没有要导入的数据！"_s, PromptTitle, MessageIcon::Information);
 }
 
 void ImportWindow::onImport() {
@@ -505,7 +509,8 @@ void ImportWindow::onImport() {
 }
 
 void RegisterDataImportWindow() {
-    toolWindowOpeners().dataImport = [](qint64 moduleId, const QString &nameField, const QString &pinyinField) {
+    toolWindowOpeners().dataImport = [](qint64 moduleId, const QString &nameField,
+                                        const QString &pinyinField) {
         ImportWindow window(moduleId, nameField, pinyinField);
         return window.openModal();
     };

@@ -5,13 +5,15 @@
 #include "platform/text.h"
 
 #include <QComboBox>
-#include <QElapsedTimer>
-#include <cstdio>
 #include <QLineEdit>
 #include <QStringList>
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
+#include <exception>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -38,68 +40,98 @@ int ParameterRoot(const QString &listName, RecordSet &records) {
     return root;
 }
 
-// The records as the grid's columns: row 0 the field names, then each record's cells as TextAt
-// reads them, decoded straight into their columns without a QString per cell. A first pass
-// sizes each column exactly and formats the numbers once, for the cells and for the totals of
-// the summed columns (ToNumber of each cell's text). Both passes go row by row, as the rows
-// are held.
-std::vector<GridColumn> ReadColumns(const ResultTable &rows, const std::vector<char> &summed,
-                                    std::vector<double> &totals) {
-    const int count = rows.rowCount(), columns = rows.columnCount();
-    std::vector<std::size_t> units(columns);  // UTF-16 units per column
-    std::vector<std::string> digits(columns); // per column, each number's length and then its text
+// ToNumber of a number cell's text. A whole number reads back as itself; only a fraction, which
+// the text rounds to 13 digits, is read from the text.
+double NumberTextValue(const ResultTable &rows, int r, int c, std::string_view text) {
+    switch (rows.type(r, c)) {
+    case CellType::Int: return double(rows.intAt(r, c));
+    case CellType::Bool: return rows.boolAt(r, c) ? 1 : 0;
+    default: break;
+    }
+    const double real = rows.realAt(r, c);
+    if (std::fabs(real) < 1e12 && double(qint64(real)) == real) return real;
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return std::isfinite(value) ? value : 0;
+}
+
+// One column of the records as the grid keeps it: row 0 the field name, then each record's cell
+// as TextAt reads it, decoded straight into the column without a QString per cell. A first pass
+// formats the numbers, once, for their cells and for the total when there is one (ToNumber of
+// each cell's text), and sizes the column so that it never regrows: numbers exactly, texts by
+// their UTF-8 size, which their UTF-16 size never passes.
+GridColumn ReadColumn(const ResultTable &rows, int c, double *total) {
+    const int count = rows.rowCount();
+    std::size_t units = std::size_t(rows.names[c].size());
+    std::string numbers;  // each number's length, then its text
     NumberText buffer;
-    QElapsedTimer T; T.start();
     for (int r = 0; r < count; ++r) {
-        for (int c = 0; c < columns; ++c) {
-            switch (rows.type(r, c)) {
-            case CellType::Null: break;  // "" adds 0
-            case CellType::Text: {
-                const std::string_view text = rows.bytesAt(r, c);
-                units[c] += GridColumn::utf16Length(text);
-                if (summed[c]) totals[c] += ToNumber(QString::fromUtf8(text.data(), qsizetype(text.size())));
-                break;
-            }
-            default: {
-                const std::string_view text = rows.textBytesAt(r, c, buffer);
-                digits[c] += char(text.size());
-                digits[c] += text;
-                units[c] += text.size();
-                if (summed[c]) {
-                    double value = 0;
-                    std::from_chars(text.data(), text.data() + text.size(), value);
-                    if (std::isfinite(value)) totals[c] += value;
-                }
-            }
-            }
+        switch (rows.type(r, c)) {
+        case CellType::Null: break;  // "" adds 0
+        case CellType::Text: {
+            const std::string_view text = rows.bytesAt(r, c);
+            units += text.size();
+            if (total) *total += ToNumber(QString::fromUtf8(text.data(), qsizetype(text.size())));
+            break;
+        }
+        default: {
+            const std::string_view text = rows.textBytesAt(r, c, buffer);
+            numbers += char(text.size());
+            numbers += text;
+            units += text.size();
+            if (total) *total += NumberTextValue(rows, r, c, text);
+        }
         }
     }
 
-    const qint64 t0 = T.nsecsElapsed();
-    std::vector<GridColumn> cells(columns);
-    std::vector<const char *> next(columns);
-    for (int c = 0; c < columns; ++c) {
-        cells[c].reserve(count + 2);  // the header, the records and a totals or caption row
-        cells[c].reserveText(std::size_t(rows.names[c].size()) + units[c]);
-        cells[c].append(rows.names[c]);
-        next[c] = digits[c].data();
-    }
-    const qint64 t1 = T.nsecsElapsed();
+    GridColumn column;
+    column.reserve(count + 2);  // the header, the records and a totals or caption row
+    column.reserveText(units);
+    column.append(rows.names[c]);
+    const char *next = numbers.data();
     for (int r = 0; r < count; ++r) {
-        for (int c = 0; c < columns; ++c) {
-            switch (rows.type(r, c)) {
-            case CellType::Null: cells[c].append({}); break;
-            case CellType::Text: cells[c].appendUtf8(rows.bytesAt(r, c)); break;
-            default: {
-                const auto length = std::size_t(static_cast<unsigned char>(*next[c]++));
-                cells[c].appendUtf8(std::string_view(next[c], length));
-                next[c] += length;
-            }
-            }
+        switch (rows.type(r, c)) {
+        case CellType::Null: column.append({}); break;
+        case CellType::Text: column.appendUtf8(rows.bytesAt(r, c)); break;
+        default: {
+            const auto length = std::size_t(static_cast<unsigned char>(*next++));
+            column.appendUtf8(std::string_view(next, length));
+            next += length;
+        }
         }
     }
-    const qint64 t2 = T.nsecsElapsed();
-    if (count > 1000) fprintf(stderr, "pass1 %.1f reserve %.1f pass2 %.1f\n", t0/1e6, (t1-t0)/1e6, (t2-t1)/1e6);
+    return column;
+}
+
+// Every column of the records. The columns do not depend on each other, so those of a large
+// result are read on several threads at once; below kParallelCells, starting the threads would
+// cost more than it saves.
+std::vector<GridColumn> ReadColumns(const ResultTable &rows, const std::vector<char> &summed,
+                                    std::vector<double> &totals) {
+    constexpr std::size_t kParallelCells = 50000;
+    const int columns = rows.columnCount();
+    std::vector<GridColumn> cells(columns);
+    std::atomic<int> next{0};
+    std::vector<std::exception_ptr> failures(columns);
+    auto work = [&] {
+        for (int c; (c = next++) < columns;) {
+            try {
+                cells[c] = ReadColumn(rows, c, summed[c] ? &totals[c] : nullptr);
+            } catch (...) {
+                failures[c] = std::current_exception();
+            }
+        }
+    };
+    unsigned threads = 1;
+    if (std::size_t(rows.rowCount()) * std::size_t(columns) >= kParallelCells)
+        threads = std::clamp(std::thread::hardware_concurrency(), 1u, unsigned(columns));
+    {
+        std::vector<std::jthread> helpers;
+        for (unsigned i = 1; i < threads; ++i) helpers.emplace_back(work);
+        work();
+    }
+    for (const std::exception_ptr &failure : failures)
+        if (failure) std::rethrow_exception(failure);
     return cells;
 }
 

@@ -1,14 +1,10 @@
 #include "trade/retail_window.h"
 
-#include "admin/module_window.h"
 #include "core/db_routines.h"
 #include "core/grid_routines.h"
-#include "core/print_driver.h"
-#include "core/rights.h"
 #include "core/settings.h"
 #include "core/window_modes.h"
 #include "platform/host.h"
-#include "platform/run_directory.h"
 #include "platform/text.h"
 #include "trade/counter_keys.h"
 #include "trade/counter_sale.h"
@@ -17,7 +13,6 @@
 #include "trade/trade_input.h"
 
 #include <QKeyEvent>
-#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 
 using namespace Qt::StringLiterals;
@@ -35,54 +30,33 @@ const QString kSearchKinds = u"1,1,1,1,1,7,2,7,7,1,1,3,1,2"_s;
 constexpr int kSearchDelayMs = 150;
 constexpr double kEpsilon = 1e-7;
 
-void MakeDecimalInput(QLineEdit *box) {
-    static const QRegularExpression decimal(u"[0-9]*\\.?[0-9]*"_s);
-    box->setValidator(new QRegularExpressionValidator(decimal, box));
-}
-
 }  // namespace
 
-RetailWindow::RetailWindow(QWidget *parent) : FormWindow(parent) {
+RetailWindow::RetailWindow(QWidget *parent) : CounterWindow(parent) {
     ui_.setupUi(this);
     setObjectName(u"零售"_s);
     mode_ = RetailMode() == kReturn ? kReturn : kSale;
-    operator_ = appSettings().personName;
+    attach(ControlsOf(ui_), mode_, u"data/Fr/POS小票.fr3"_s);
 
     ui_.按钮_引用->setToolTip(u"查看药品库存！"_s);
     ui_.编辑框_药品名称->setToolTip(u"支持模糊查找，输入药品名称或者药品简拼，或扫描枪扫码输入。"_s);
-    ConnectWindowDatabase(conn_, rs_);
-    setWindowTitle(mode_);
-    ui_.标签_顶部标题->setText(mode_);
     DiscardPendingRetailLines(conn_, mode_, operator_);
-    ui_.编辑框_收款人->setText(operator_);
-
     // A return records the same default payer as the counterpart, so header and fund row agree.
-    payerId_ = DefaultPayerIdText();
-    payerName_ = PayerName(rs_, PayerIdFromText(payerId_)).value_or(QString());
-    ui_.编辑框_付款人->setText(payerName_);
+    showPayment();
     ui_.按钮_更换患者->setVisible(saleMode());
     ui_.组合框_单价类别->setVisible(saleMode());
     ui_.组合框_单价类别->setCurrentIndex(0);
 
-    FillComboFromParameter(u"付款方式"_s, rs_, *ui_.组合框_付款方式);
-    if (ui_.组合框_付款方式->count() > 0) ui_.组合框_付款方式->setCurrentIndex(0);
-
     MakeDecimalInput(ui_.编辑框_数量);
     MakeDecimalInput(ui_.编辑框_单价);
-    MakeDecimalInput(ui_.编辑框_实收);
 
     searchTimer_.setSingleShot(true);
     searchTimer_.setInterval(kSearchDelayMs);
     connect(&searchTimer_, &QTimer::timeout, this, &RetailWindow::searchByName);
 
-    keys_ = new CounterKeys(this, [this](bool next) { focusNextPrevChild(next); });
     keys_->addTab(ui_.编辑框_数量, Qt::Key_Right, Qt::Key_Left);
     keys_->addAction(ui_.编辑框_单价, [this] { ui_.按钮_确定->click(); }, Qt::Key_Right, Qt::Key_Left);
-    for (QWidget *box : {static_cast<QWidget *>(ui_.编辑框_应收), static_cast<QWidget *>(ui_.编辑框_实收),
-                         static_cast<QWidget *>(ui_.编辑框_付款人), static_cast<QWidget *>(ui_.编辑框_收款人),
-                         static_cast<QWidget *>(ui_.组合框_付款方式)})
-        keys_->addTab(box, Qt::Key_Down, Qt::Key_Up);
-    keys_->addAction(ui_.编辑框_备注, [this] { ui_.按钮_打印->click(); }, Qt::Key_Down, Qt::Key_Up);
+    setUpPaymentKeys();
     ui_.编辑框_药品名称->installEventFilter(this);
 
     connect(ui_.编辑框_药品名称, &QLineEdit::textEdited, this, &RetailWindow::onNameEdited);
@@ -99,17 +73,11 @@ RetailWindow::RetailWindow(QWidget *parent) : FormWindow(parent) {
     connect(ui_.单选框_修改, &QRadioButton::clicked, this, &RetailWindow::loadSelectedLine);
     connect(ui_.单选框_添加, &QRadioButton::clicked, this, &RetailWindow::onAddChecked);
     connect(ui_.按钮_确定, &QPushButton::clicked, this, &RetailWindow::onConfirm);
-    connect(ui_.按钮_收款, &QPushButton::clicked, this, [this] { onCharge(); });
-    connect(ui_.按钮_打印, &QPushButton::clicked, this, &RetailWindow::onPrint);
-    connect(ui_.按钮_更换患者, &QPushButton::clicked, this, &RetailWindow::onChangePayer);
-    connect(ui_.编辑框_患者ID, &QLineEdit::textChanged, this, &RetailWindow::onPayerIdChanged);
 
     ListPendingRetailLines();
     // The name box has the focus from the start: a scanner can type into it at once.
     ClearRetailEntryFields();
 }
-
-RetailWindow::~RetailWindow() { CloseWindowDatabase(conn_, rs_); }
 
 bool RetailWindow::saleMode() const { return mode_ == kSale; }
 
@@ -129,13 +97,9 @@ bool RetailWindow::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void RetailWindow::keyPressEvent(QKeyEvent *event) {
-    // Escape must not close the till and drop the lines being collected; it closes the list.
-    if (event->key() == Qt::Key_Escape) {
-        ui_.高级表格_药品检索->hide();
-        event->accept();
-        return;
-    }
-    FormWindow::keyPressEvent(event);
+    // Escape closes the search list too.
+    if (event->key() == Qt::Key_Escape) ui_.高级表格_药品检索->hide();
+    CounterWindow::keyPressEvent(event);
 }
 
 QString RetailWindow::searchSelect() const {
@@ -331,32 +295,14 @@ void RetailWindow::onAddChecked() {
 
 void RetailWindow::checkOnly(QRadioButton *radio) { radio->setChecked(true); }
 
-bool RetailWindow::requireEntry(QLineEdit *box, const QString &label) {
-    if (!box->text().isEmpty()) return true;
-    box->setFocus();
-    MessageBox(label + u"不能为空！"_s, kErrorTitle, MessageIcon::Error);
-    return false;
-}
-
 void RetailWindow::onConfirm() {
-    if (!requireEntry(ui_.编辑框_药品名称, u"药品名称"_s) || !requireEntry(ui_.编辑框_数量, u"数量"_s)
-        || !requireEntry(ui_.编辑框_单价, u"单价"_s))
+    auto require = [this](QLineEdit *box, const QString &label) { return requireEntry(box->text(), box, label); };
+    if (!require(ui_.编辑框_药品名称, u"药品名称"_s) || !require(ui_.编辑框_数量, u"数量"_s)
+        || !require(ui_.编辑框_单价, u"单价"_s))
         return;
 
     if (ui_.单选框_删除->isChecked()) {
-        int row = 0, id = 0;
-        if (!GetSelectedRowId(*ui_.高级表格_明细, row, id)) {
-            MessageBox(u"请在表格选取要删除的数据！"_s, kHintTitle, MessageIcon::Error);
-            return;
-        }
-        if (MessageBox(u"确定要删除该条数据吗？"_s, kHintTitle, MessageIcon::Question, MessageButtons::YesNo)
-            != MessageAnswer::Yes)
-            return;
-        DeletePendingRetailLine(conn_, id, mode_, operator_);
-        ListPendingRetailLines();
-        checkOnly(ui_.单选框_添加);
-        loadedLineId_ = 0;
-        ClearRetailEntryFields();
+        deleteSelectedLine();
         return;
     }
 
@@ -392,97 +338,21 @@ void RetailWindow::onConfirm() {
         written = UpdatePendingRetailLine(conn_, loadedLineId_, mode_, operator_, line, percent, Now());
     else
         written = AddPendingRetailLine(conn_, mode_, operator_, line, percent, Now()) > 0;
-    if (!written) {
-        ListPendingRetailLines();
-        MessageBox(u"数据保存失败！"_s, kErrorTitle, MessageIcon::Error);
-        return;
-    }
-    checkOnly(ui_.单选框_添加);
-    loadedLineId_ = 0;
-    ListPendingRetailLines();
-    ClearRetailEntryFields();
+    finishLineWrite(written);
 }
 
-bool RetailWindow::onCharge() {
-    if (!CheckRight(mode_ + u"_收款"_s)) return false;
-    if (ui_.编辑框_实收->text().isEmpty()) {
-        ui_.编辑框_实收->setFocus();
-        MessageBox(u"没发现处方内容或服务项目！"_s, kErrorTitle, MessageIcon::Error);
-        return false;
-    }
-    if (ToNumber(pendingTotal_) <= kEpsilon) {
-        Beep();
-        ui_.编辑框_药品名称->setFocus();
-        return false;
-    }
-    const std::optional<double> paid = ParseAmount(ui_.编辑框_实收->text());
-    if (!paid) {
-        FocusAndSelectAllText(*ui_.编辑框_实收);
-        MessageBox(u"实收必须是数字！"_s, kErrorTitle, MessageIcon::Error);
-        return false;
-    }
-    const qint64 payer = PayerIdFromText(payerId_);
-    const std::optional<QString> name = PayerName(rs_, payer);
-    if (!name) {
-        MessageBox(saleMode() ? u"请先选择付款人！"_s
-                              : u"没有默认付款人，请先在药品零售或服务收费窗口选择付款人！"_s,
-                   kHintTitle, MessageIcon::Warning);
-        return false;
-    }
-    payerName_ = *name;
+QWidget *RetailWindow::entryBox() const { return ui_.编辑框_药品名称; }
 
-    CounterCharge charge;
-    charge.kind = mode_;
-    charge.payerId = payer;
-    charge.payerName = payerName_;
-    charge.operatorName = operator_;
-    charge.paid = *paid;
-    charge.paymentMethod = ui_.组合框_付款方式->currentText();
-    charge.note = ui_.编辑框_备注->toPlainText();
-    charge.time = Now();
+void RetailWindow::deletePendingLine(qint64 id) { DeletePendingRetailLine(conn_, id, mode_, operator_); }
+
+ChargeResult RetailWindow::chargeLines(CounterCharge &charge) {
     charge.compensationPercent = appSettings().compensationPercent;
-    const ChargeResult result = ChargeRetailSale(conn_, charge);
-    if (result.status == ChargeResult::NoLines) {
-        ListPendingRetailLines();
-        Beep();
-        return false;
-    }
-    if (!result) {
-        MessageBox(u"收款失败，数据未保存！"_s, kErrorTitle, MessageIcon::Error);
-        return false;
-    }
-    lastChargedId_ = result.recordId;
-    lastPaidText_ = ToText(*paid);
-    ListPendingRetailLines();
-    ui_.编辑框_应收->clear();
-    ui_.编辑框_实收->clear();
-    ui_.编辑框_备注->clear();
-    ClearRetailEntryFields();
-    return true;
+    return ChargeRetailSale(conn_, charge);
 }
 
-void RetailWindow::onPrint() {
-    if (!CheckRight(mode_ + u"_打印小票"_s)) return;
-    if (!onCharge()) return;
-    // The charge has committed: the bridge reads it on its own connection.
-    PrintVoucher(ToText(lastChargedId_), payerName_, lastPaidText_, ProgramPath(u"data/Fr/POS小票.fr3"_s), this, rs_,
-                 appSettings().printMode);
-}
-
-void RetailWindow::onChangePayer() {
-    ModuleWindowGroups groups;
-    groups.returnTarget = ui_.编辑框_患者ID;
-    groups.returnColumn = 0;
-    OpenModuleWindow(u"患者管理"_s, 1, groups);
-}
-
-void RetailWindow::onPayerIdChanged(const QString &text) {
-    const std::optional<QString> name = PayerName(rs_, PayerIdFromText(text));
-    if (!name) return;
-    payerId_ = text.trimmed();
-    payerName_ = *name;
-    ui_.编辑框_付款人->setText(payerName_);
-    SaveDefaultPayerId(payerId_);
+QString RetailWindow::missingPayerMessage() const {
+    return saleMode() ? CounterWindow::missingPayerMessage()
+                      : u"没有默认付款人，请先在药品零售或服务收费窗口选择付款人！"_s;
 }
 
 void RetailWindow::ListPendingRetailLines() {
@@ -499,9 +369,7 @@ void RetailWindow::ListPendingRetailLines() {
                         u"7"_s, {});
         grid.SetFocusCell(0, 0);
     }
-    pendingTotal_ = grid.RowCount() < 2 ? u"0"_s : grid.CellText(grid.RowCount() - 1, 6);
-    ui_.编辑框_应收->setText(pendingTotal_);
-    ui_.编辑框_实收->setText(pendingTotal_);
+    showPendingTotal(6);
 }
 
 void RetailWindow::forgetPick() { picked_ = PickedStockRow(); }
@@ -515,14 +383,7 @@ void RetailWindow::ClearRetailEntryFields() {
 }
 
 void RetailWindow::resizeEvent(QResizeEvent *event) {
-    FormWindow::resizeEvent(event);
-    const int w = width(), h = height();
-    ui_.标签_顶部标题->setGeometry(1, 1, w, ui_.标签_顶部标题->height());
-    ui_.画板1->move(8, 68);
-    const int panelWidth = ui_.画板2->width();
-    const int gridHeight = std::max(0, h - 146);
-    ui_.高级表格_明细->setGeometry(8, 108, std::max(0, w - panelWidth - 26), gridHeight);
-    ui_.画板2->setGeometry(w - panelWidth - 8, 108, panelWidth, gridHeight);
+    CounterWindow::resizeEvent(event);
     ui_.高级表格_药品检索->setGeometry(48, 90, 1024, 264);
 }
 

@@ -2,14 +2,10 @@
 // 零售: counter sales of drugs from their stock batches ("药品零售") and goods sent back to the
 // supplier ("购进退货"), chosen by RetailMode() before the window opens.
 
-#include "platform/db/db_connection.h"
-#include "platform/db/record_set.h"
-#include "platform/form_window.h"
+#include "trade/counter_window.h"
 #include "ui_retail_window.h"
 
 #include <QTimer>
-
-class CounterKeys;
 
 // The batch the entry line writes its line for: picked from the search list or the stock view,
 // or the own batch of the pending line loaded for 修改.
@@ -28,19 +24,14 @@ struct PickedStockRow {
     double stock = 0;  // 库存数量
 };
 
-class RetailWindow : public FormWindow {
+class RetailWindow : public CounterWindow {
     Q_OBJECT
 public:
     explicit RetailWindow(QWidget *parent = nullptr);
-    ~RetailWindow() override;
     Ui::RetailWindow &ui() { return ui_; }
 
     const QString &mode() const { return mode_; }
     const PickedStockRow &picked() const { return picked_; }
-    const QString &pendingTotal() const { return pendingTotal_; }
-    const QString &payerId() const { return payerId_; }
-    const QString &payerName() const { return payerName_; }
-    qint64 lastChargedId() const { return lastChargedId_; }
 
     void onNameEdited(const QString &text);  // 编辑框_药品名称, character typed
     void searchByName();                     // the search the typing asks for, at once
@@ -54,15 +45,18 @@ public:
     void loadSelectedLine();                 // 高级表格_明细 current cell; 单选框_修改
     void onAddChecked();                     // 单选框_添加
     void onConfirm();                        // 按钮_确定
-    bool onCharge();                         // 按钮_收款; true when charged
-    void onPrint();                          // 按钮_打印
-    void onChangePayer();                    // 按钮_更换患者
-    void onPayerIdChanged(const QString &text);  // 编辑框_患者ID
 
     void ListPendingRetailLines();
     void ClearRetailEntryFields();
 
 protected:
+    void listPendingLines() override { ListPendingRetailLines(); }
+    void clearEntryFields() override { ClearRetailEntryFields(); }
+    QWidget *entryBox() const override;
+    void deletePendingLine(qint64 id) override;
+    ChargeResult chargeLines(CounterCharge &charge) override;
+    QString missingPayerMessage() const override;
+
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -73,23 +67,12 @@ private:
     void showSearchResult(const QString &sql);
     void usePickedPrice();
     void forgetPick();
-    bool requireEntry(QLineEdit *box, const QString &label);
     void checkOnly(QRadioButton *radio);
 
     Ui::RetailWindow ui_;
-    DbConnection conn_;  // "Conn"
-    RecordSet rs_;       // "Rs"
     QString mode_;
-    QString operator_;  // the operator's 姓名: owner of the pending lines
     PickedStockRow picked_;
-    qint64 loadedLineId_ = 0;  // the pending line loaded for 修改
-    QString pendingTotal_ = QStringLiteral("0");
-    QString payerId_;
-    QString payerName_;
-    qint64 lastChargedId_ = 0;
-    QString lastPaidText_;
     QTimer searchTimer_;
-    CounterKeys *keys_ = nullptr;
 };
 
 // Opens 零售 modally in RetailMode() (the menu has checked the right and set the mode).

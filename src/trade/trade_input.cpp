@@ -2,7 +2,9 @@
 
 #include "platform/text.h"
 
+#include <QLineEdit>
 #include <QLocale>
+#include <QRegularExpressionValidator>
 #include <cmath>
 
 namespace {
@@ -28,4 +30,9 @@ std::optional<int> ParseWholeNumber(const QString &text) {
     const int value = Plain().toInt(plain, &ok);
     if (!ok) return std::nullopt;
     return value;
+}
+
+void MakeDecimalInput(QLineEdit *box) {
+    static const QRegularExpression decimal(QStringLiteral("[0-9]*\\.?[0-9]*"));
+    box->setValidator(new QRegularExpressionValidator(decimal, box));
 }

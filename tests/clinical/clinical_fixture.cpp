@@ -4,13 +4,10 @@
 #include "platform/grid/grid_control.h"
 #include "platform/ini.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QInputMethodEvent>
-#include <QProcess>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -119,49 +116,6 @@ qint64 ClinicalTest::addParameter(const QString &list, const QString &value) {
     EXPECT_GT(parent, 0) << list.toStdString();
     EXPECT_TRUE(conn.Execute(u"insert into _Parameter(名称,父节点,排序) values(?,?,1)"_s, {value, parent}));
     return conn.lastInsertId(u"_Parameter"_s);
-}
-
-void ClinicalTest::InstallPrinting() {
-    QDir().mkpath(folder.file(u"data/Fr"_s));
-    QDir().mkpath(folder.file(u"data/报表"_s));
-    ASSERT_TRUE(QFile::link(QStringLiteral(ORMALINK_FILE), folder.file(u"data/Fr/Ormalink.fr3"_s)));
-    ASSERT_TRUE(QFile::link(QStringLiteral(ORMAREPORT_FILE), folder.file(u"libOrmareport.so"_s)));
-    for (const QString &name : QDir(QStringLiteral(TEMPLATE_DIR)).entryList({u"*.fr3"_s}, QDir::Files))
-        ASSERT_TRUE(
-            QFile::copy(QStringLiteral(TEMPLATE_DIR) + u'/' + name, folder.file(u"data/Fr/"_s + name)));
-}
-
-QString ClinicalTest::ExportNextPreview(const QString &name) {
-    const QString pdf = folder.file(u"data/报表/"_s + name + u".pdf"_s);
-    ui.queueFile(pdf);
-    ui.onModal(u"报表预览"_s, [](QDialog &window) {
-        auto *action = window.findChild<QAction *>(u"动作_导出PDF"_s);
-        if (!action) return int(QDialog::Rejected);
-        action->trigger();
-        return int(QDialog::Accepted);
-    });
-    return pdf;
-}
-
-QString ClinicalTest::PdfText(const QString &path) {
-    QProcess process;
-    process.start(u"pdftotext"_s, {u"-layout"_s, path, u"-"_s});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0) return {};
-    return QString::fromUtf8(process.readAllStandardOutput()).remove(u' ');
-}
-
-double ClinicalTest::number(const QString &sql, const QVariantList &params) {
-    RecordSet read;
-    read.Bind(conn);
-    EXPECT_TRUE(read.Open(sql, params)) << sql.toStdString();
-    return read.ReadNumber(0);
-}
-
-QString ClinicalTest::text(const QString &sql, const QVariantList &params) {
-    RecordSet read;
-    read.Bind(conn);
-    EXPECT_TRUE(read.Open(sql, params)) << sql.toStdString();
-    return read.ReadText(0);
 }
 
 QStringList ClinicalTest::rows(const QString &sql, const QVariantList &params) {

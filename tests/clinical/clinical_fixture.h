@@ -5,6 +5,7 @@
 
 #include "core/settings.h"
 #include "support/database_test.h"
+#include "support/printing_fixture.h"
 
 #include <QDate>
 #include <QStringList>
@@ -45,15 +46,10 @@ class ClinicalTest : public DatabaseTest {
     // Another batch of a drug, bought on the day given.
     qint64 addBatch(qint64 drug, double stock, const QString &bought, double price = 20, double cost = 12);
     qint64 addParameter(const QString &list, const QString &value);
-    // Lays out the bridge, the real report library and the templates in the program folder.
-    void InstallPrinting();
-    // The next report preview exports itself to this PDF and closes.
-    QString ExportNextPreview(const QString &name);
-    // pdftotext of the file with every blank removed; empty when it cannot be read.
-    static QString PdfText(const QString &path);
+    void InstallPrinting() { printing::InstallPrinting(folder); }
+    QString ExportNextPreview(const QString &name) { return printing::ExportNextPreview(folder, ui, name); }
+    static QString PdfText(const QString &path) { return printing::PdfTextWithoutBlanks(path); }
 
-    double number(const QString &sql, const QVariantList &params = {});
-    QString text(const QString &sql, const QVariantList &params = {});
     double stock(qint64 batch) {
         return number(QStringLiteral("select 库存数量 from YD_Spkc where 编号=?"), {batch});
     }

@@ -190,11 +190,12 @@ const ConditionCase kConditionCases[] = {
     {"and", "就诊时间", "小于", "2023-07-01", DateValue, {4}},
     {"and", "就诊时间", "大于或等于", "2023-07-01", DateValue, {1, 2, 3}},
     {"and", "就诊时间", "小于或等于", "2023-07-01", DateValue, {1, 4}},
-    {"", "诊断名称", "包含", "COLD", TextValue, {1, 2}, "  instr(lower(诊断名称),lower('COLD'))>0",
+    {"", "诊断名称", "包含", "COLD", TextValue, {1, 2}, "  诊断名称 like '%COLD%' escape '\\'",
      "  strpos(lower(cast(诊断名称 as text)),lower('COLD'))>0"},
     {"and", "诊断名称", "包含", "感", TextValue, {5}},
     {"and", "诊断名称", "包含", "%", TextValue, {4}},  // matches itself, not as a wildcard
     {"and", "诊断名称", "包含", "'", TextValue, {3}},
+    {"and", "诊断名称", "包含", "_", TextValue, {4}},  // an underscore is no wildcard either
     {"and", "收费合计", "包含", "40", NumberValue, {4}},  // a number searched as its text
     {"and", "诊断名称", "包含like", "cold%", TextValue, {1, 2}},
     {"and", "诊断名称", "包含like", "0_o", TextValue, {4}},  // wildcards stay wildcards

@@ -279,3 +279,43 @@ TEST(RealCellTextTest, IsToTextForEveryMagnitude) {
     }
     for (double value : values) EXPECT_EQ(RealCellText(value), ToText(value)) << std::setprecision(17) << value;
 }
+
+// Where a quicker route to 13 digits could go wrong: a digit after the 13th that is close to 5,
+// the edges of each decade (where the digits carry into one more), and whole numbers.
+TEST(RealCellTextTest, IsToTextNearHalvesAndDecadeEdges) {
+    QList<double> values;
+    std::uint64_t seed = 0x9E3779B97F4A7C15u;
+    auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed;
+    };
+    for (int exponent = -16; exponent <= 0; ++exponent) {
+        for (int i = 0; i < 400; ++i) {
+            // 13 digits and a half: the exact tie, and the doubles on either side of it.
+            const double digits = double(1000000000000u + next() % 9000000000000u) + 0.5;
+            const double tie = digits * std::pow(10.0, exponent);
+            values << tie << std::nextafter(tie, 0.0) << std::nextafter(tie, 1e300);
+            values << -tie << double(next() % 1000000000000u) << double(next() % 100000) / 100;
+        }
+    }
+    for (int exponent = -5; exponent <= 13; ++exponent) {
+        const double edge = std::pow(10.0, exponent);
+        for (const double near : {edge, edge * 9.9999999999995, edge * 9.99999999999949, edge * 9.99999999999951}) {
+            double below = near, above = near;
+            for (int step = 0; step < 20; ++step) {
+                values << below << above;
+                below = std::nextafter(below, 0.0);
+                above = std::nextafter(above, 1e300);
+            }
+        }
+    }
+    for (int i = 0; i < 20000; ++i) {
+        const std::uint64_t bits = next();
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        if (std::isfinite(value)) values << value;
+    }
+    for (double value : values) EXPECT_EQ(RealCellText(value), ToText(value)) << std::setprecision(17) << value;
+}

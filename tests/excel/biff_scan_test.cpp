@@ -78,9 +78,68 @@ QByteArray Sheet() {
            Bof() + Formula(9, 9, 0, Double(1)) + Eof() + Eof();
 }
 
-QByteArray Workbook(const QByteArray &globalsExtra = {}) {
+QByteArray Workbook(const QByteArray &globalsExtra = {}, const QByteArray &sheet = Sheet()) {
     const int globalsSize = int(Globals(0, globalsExtra).size());
-    return Globals(quint32(globalsSize), globalsExtra) + Sheet();
+    return Globals(quint32(globalsSize), globalsExtra) + sheet;
+}
+
+// --- the records libfreexl reads itself, for ScanBiffCells -----------------------------------
+
+QByteArray Dimensions(quint32 rows, quint16 columns) {
+    return Record(0x0200, U32(0) + U32(rows) + U16(0) + U16(columns) + U16(0));
+}
+QByteArray LabelSst(int row, int column, quint32 index) {
+    return Record(0x00FD, Cell(row, column, 0) + U32(index));
+}
+QByteArray Number(int row, int column, int xf, double value) {
+    return Record(0x0203, Cell(row, column, xf) + Double(value));
+}
+quint32 RkInt(int value, bool times100 = false) {
+    return quint32(value) << 2 | 2 | (times100 ? 1 : 0);
+}
+// The high 32 bits of the double: exact for values such as 1.5 or 3.
+quint32 RkDouble(double value, bool times100 = false) {
+    quint64 bits = 0;
+    std::memcpy(&bits, &value, 8);
+    return quint32(bits >> 32) | (times100 ? 1 : 0);
+}
+QByteArray Rk(int row, int column, int xf, quint32 rk) {
+    return Record(0x027E, Cell(row, column, xf) + U32(rk));
+}
+QByteArray MulRk(int row, int firstColumn, const std::vector<std::pair<int, quint32>> &cells, int lastColumn) {
+    QByteArray data = U16(quint16(row)) + U16(quint16(firstColumn));
+    for (const auto &[xf, rk] : cells)
+        data += U16(quint16(xf)) + U32(rk);
+    return Record(0x00BD, data + U16(quint16(lastColumn)));
+}
+QByteArray Label(int row, int column, const QString &text) {
+    return Record(0x0204, Cell(row, column, 0) + U16(quint16(text.size())) + char(1) + Wide(text));
+}
+
+// Five shared strings over the SST and two CONTINUE records: "板蓝ab", whose characters go on
+// in the first CONTINUE as 8-bit ones; ""; "饭后" with two formatting runs cut by the second
+// CONTINUE; "abc" with 5 bytes of phonetic data; "x".
+std::vector<QByteArray> SharedStringSegments(quint32 unique = 5) {
+    return {
+        U32(9) + U32(unique) + U16(4) + char(1) + Wide(QStringLiteral("板蓝")),
+        QByteArray(1, '\0') + "ab" + U16(0) + '\0' + U16(2) + char(0x09) + U16(2) +
+            Wide(QStringLiteral("饭后")) + U32(0x00010000),
+        U32(0x00020001) + U16(3) + char(0x04) + U32(5) + "abc" + QByteArray(5, 'P') + U16(1) + '\0' + "x",
+    };
+}
+QByteArray SharedStrings(const std::vector<QByteArray> &segments) {
+    QByteArray records = Record(0x00FC, segments[0]);
+    for (size_t i = 1; i < segments.size(); ++i)
+        records += Record(0x003C, segments[i]);
+    return records;
+}
+
+QByteArray ValueSheet(const QByteArray &extraCells = {}) {
+    return Bof() + Dimensions(4, 6) + LabelSst(0, 0, 0) + LabelSst(0, 1, 1) + LabelSst(0, 2, 2) +
+           LabelSst(0, 3, 3) + LabelSst(0, 4, 4) + Number(1, 0, 0, 12.5) + Number(1, 1, 1, 45118) +
+           Rk(1, 2, 0, RkInt(250, true)) + Rk(1, 3, 0, RkDouble(1.5)) + Rk(1, 4, 0, RkDouble(3, true)) +
+           MulRk(2, 1, {{0, RkInt(-3)}, {2, RkInt(45118)}, {0, RkDouble(1.5, true)}}, 3) +
+           Label(3, 5, QStringLiteral("说明")) + Formula(3, 0, 0, Special(1, 1)) + extraCells + Eof();
 }
 
 TEST(BiffScan, FormulaResultsBooleansAndErrorsAreRead) {
@@ -108,6 +167,67 @@ TEST(BiffScan, FormulaResultsBooleansAndErrorsAreRead) {
         const auto found = sheet.cells.find(BiffCellKey(cell.first, cell.second));
         ASSERT_NE(found, sheet.cells.end()) << cell.first << "," << cell.second;
         EXPECT_EQ(found->second, text) << cell.first << "," << cell.second;
+    }
+}
+
+TEST(BiffScanCells, EveryKindOfValueCellIsRead) {
+    const QByteArray stream = Workbook(SharedStrings(SharedStringSegments()), ValueSheet());
+    BiffScan scan;
+    ASSERT_TRUE(ScanBiffCells(stream, 5, &scan));
+    ASSERT_EQ(scan.sheets.size(), 1u);
+    const std::map<qint64, QString> expected = {
+        {BiffCellKey(0, 0), QStringLiteral("板蓝ab")},
+        {BiffCellKey(0, 1), QString()},
+        {BiffCellKey(0, 2), QStringLiteral("饭后")},
+        {BiffCellKey(0, 3), QStringLiteral("abc")},
+        {BiffCellKey(0, 4), QStringLiteral("x")},
+        {BiffCellKey(1, 0), QStringLiteral("12.5")},
+        {BiffCellKey(1, 1), QStringLiteral("2023-07-11")},
+        {BiffCellKey(1, 2), QStringLiteral("2.5")},
+        {BiffCellKey(1, 3), QStringLiteral("1.5")},
+        {BiffCellKey(1, 4), QStringLiteral("0.03")},
+        {BiffCellKey(2, 1), QStringLiteral("-3")},
+        {BiffCellKey(2, 2), QStringLiteral("2023-07-11 00:00:00")},
+        {BiffCellKey(2, 3), QStringLiteral("0.015")},
+        {BiffCellKey(3, 0), QStringLiteral("TRUE")},
+        {BiffCellKey(3, 5), QStringLiteral("说明")},
+    };
+    EXPECT_EQ(scan.sheets[0].cells, expected);
+
+    // The scan before libfreexl keeps only what libfreexl misses.
+    ASSERT_TRUE(ScanBiffWorkbook(stream, &scan));
+    EXPECT_EQ(scan.sheets[0].cells, (std::map<qint64, QString>{{BiffCellKey(3, 0), QStringLiteral("TRUE")}}));
+}
+
+struct BadCellsCase {
+    const char *what;
+    std::vector<QByteArray> strings;
+    QByteArray extraCells;
+    qint64 maxStrings;
+    bool tooManyStrings;
+};
+
+TEST(BiffScanCells, CellsThatContradictTheSheetAreRefused) {
+    std::vector<QByteArray> cutString = SharedStringSegments();
+    cutString[2].chop(1);
+    const BadCellsCase cases[] = {
+        {"a string index past the table", SharedStringSegments(), LabelSst(0, 0, 5), 5, false},
+        {"a cell below the declared rows", SharedStringSegments(), Number(4, 0, 0, 1), 5, false},
+        {"a cell right of the declared columns", SharedStringSegments(), Rk(0, 6, 0, RkInt(1)), 5, false},
+        {"a MULRK ending on the wrong column", SharedStringSegments(), MulRk(3, 1, {{0, RkInt(1)}}, 2), 5,
+         false},
+        {"a MULRK running past the columns", SharedStringSegments(),
+         MulRk(3, 4, {{0, RkInt(1)}, {0, RkInt(2)}, {0, RkInt(3)}}, 6), 5, false},
+        {"a table claiming more strings than it holds", SharedStringSegments(6), {}, 6, false},
+        {"a table whose last string is cut", cutString, {}, 5, false},
+        {"more shared strings than the cap", SharedStringSegments(), {}, 4, true},
+    };
+    for (const BadCellsCase &c : cases) {
+        BiffScan scan;
+        EXPECT_FALSE(ScanBiffCells(Workbook(SharedStrings(c.strings), ValueSheet(c.extraCells)), c.maxStrings,
+                                   &scan))
+            << c.what;
+        EXPECT_EQ(scan.tooManyStrings, c.tooManyStrings) << c.what;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "excel_test_support.h"
 
+#include "platform/excel/excel_book.h"
 #include "platform/excel/excel_reader.h"
 #include "platform/excel/excel_writer.h"
 
@@ -66,6 +67,107 @@ TEST_P(ExcelFixtureTest, TheFormatIsToldByTheContentNotTheName) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ExcelFixtureTest, ::testing::Values("sample.xls", "sample.xlsx"));
+
+// tests/fixtures/excel/empty_string.fods: empty strings inside a row, filling a row, and ending
+// one. libfreexl gives up on the .xls without an error.
+std::vector<QStringList> EmptyStringRows() {
+    return {
+        Texts({"名称", "备注", "数量", "日期"}),
+        Texts({"板蓝根颗粒", "", "12", "2023-07-11"}),
+        Texts({"", "", "", ""}),
+        Texts({"阿莫西林胶囊", "饭后服用", "2.5", ""}),
+    };
+}
+
+class EmptyStringFixtureTest : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(EmptyStringFixtureTest, AnEmptyStringCellReadsAsEmpty) {
+    const QString path = ExcelFixture(QString::fromUtf8(GetParam()));
+    ExcelReader reader;
+    ASSERT_TRUE(reader.open(path)) << reader.error().toStdString();
+    EXPECT_EQ(reader.sheetNames(), Texts({"处方", "说明"}));
+    QString error;
+    EXPECT_EQ(ReadAllRows(path, 0, &error), EmptyStringRows()) << error.toStdString();
+    EXPECT_EQ(ReadAllRows(path, 1, &error), std::vector<QStringList>{Texts({"见处方"})}) << error.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, EmptyStringFixtureTest,
+                         ::testing::Values("empty_string.xls", "empty_string.xlsx"));
+
+// A sheet of an .xls read by our own scan, padded as ReadAllRows pads it.
+std::vector<QStringList> ScannedRows(const QString &path, int sheet, QStringList *names = nullptr) {
+    ExcelFailure failure;
+    const auto book = OpenXlsBookByScan(path, ExcelLimits(), &failure);
+    if (!book) {
+        ADD_FAILURE() << failure.detail.toStdString();
+        return {};
+    }
+    if (names) *names = book->sheetNames();
+    std::vector<QStringList> rows;
+    int width = 0;
+    EXPECT_TRUE(book->readRows(sheet, [&](int row, const QStringList &cells) {
+        rows.resize(size_t(row));
+        rows.push_back(cells);
+        width = std::max(width, int(cells.size()));
+        return true;
+    }, &failure));
+    for (QStringList &row : rows)
+        while (row.size() < width)
+            row.append(QString());
+    return rows;
+}
+
+TEST(XlsScan, ReadsEveryCellAsLibfreexlDoes) {
+    const QString path = ExcelFixture(QStringLiteral("sample.xls"));
+    ExcelReader reader;
+    ASSERT_TRUE(reader.open(path));
+    QStringList names;
+    EXPECT_EQ(ScannedRows(path, 0, &names), ReadAllRows(path, 0));
+    EXPECT_EQ(names, reader.sheetNames());
+    EXPECT_EQ(ScannedRows(path, 1), ReadAllRows(path, 1));
+}
+
+TEST(XlsScan, AHandlerCanStopAfterTheFirstRow) {
+    ExcelReader reader;
+    ASSERT_TRUE(reader.open(ExcelFixture(QStringLiteral("empty_string.xls"))));
+    std::vector<int> rows;
+    ASSERT_TRUE(reader.readRows(0, [&](int row, const QStringList &) {
+        rows.push_back(row);
+        return false;
+    }));
+    EXPECT_EQ(rows, std::vector<int>{0});
+}
+
+struct PatchCase {
+    const char *what;
+    QByteArray from; // a record of empty_string.xls
+    QByteArray to;
+    ExcelError kind;
+};
+
+// Damaged copies of a workbook that libfreexl gives up on are refused by our own scan.
+TEST(XlsScan, ADamagedCopyIsRefused) {
+    const QByteArray original = ReadBytes(ExcelFixture(QStringLiteral("empty_string.xls")));
+    const PatchCase cases[] = {
+        {"a string index past the table", QByteArray::fromHex("fd000a00010001000f0005000000"),
+         QByteArray::fromHex("fd000a00010001000f00ff000000"), ExcelError::Damaged},
+        {"an RK below the declared rows", QByteArray::fromHex("7e020a00030002000f00eb030000"),
+         QByteArray::fromHex("7e020a00c80002000f00eb030000"), ExcelError::Damaged},
+        {"a MULRK ending on the wrong column",
+         QByteArray::fromHex("bd001200010002000f00320000001600fac002000300"),
+         QByteArray::fromHex("bd001200010002000f00320000001600fac002000400"), ExcelError::Damaged},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("处方.xls"));
+    for (const PatchCase &c : cases) {
+        ASSERT_EQ(original.count(c.from), 1) << c.what;
+        ASSERT_TRUE(WriteBytes(path, QByteArray(original).replace(c.from, c.to)));
+        ExcelReader reader;
+        EXPECT_FALSE(reader.open(path)) << c.what;
+        EXPECT_EQ(reader.errorKind(), c.kind) << c.what;
+        EXPECT_TRUE(reader.sheetNames().isEmpty()) << c.what;
+    }
+}
 
 TEST(ExcelReader, AHandlerCanStopAfterTheFirstRow) {
     ExcelReader reader;
@@ -317,7 +419,8 @@ TEST(ExcelReader, CutOrGarbledFilesAreReadOrRefusedWithAReason) {
     const QString path = dir.filePath(QStringLiteral("mutant"));
     std::mt19937 random(161);
     int refused = 0;
-    for (const QString &name : {QStringLiteral("sample.xls"), QStringLiteral("sample.xlsx")}) {
+    for (const QString &name :
+         {QStringLiteral("sample.xls"), QStringLiteral("sample.xlsx"), QStringLiteral("empty_string.xls")}) {
         const QByteArray original = ReadBytes(ExcelFixture(name));
         std::vector<QByteArray> mutants;
         for (qsizetype cut = 1; cut < original.size(); cut += 97)
@@ -452,6 +555,17 @@ TEST(ExcelZipBomb, AnXlsWhoseSheetsDeclareTooManyCellsIsRefused) {
     EXPECT_EQ(reader.errorKind(), ExcelError::TooLarge);
     limits.maxCells = 32;
     EXPECT_TRUE(reader.open(ExcelFixture(QStringLiteral("sample.xls")), limits))
+        << reader.error().toStdString();
+}
+
+TEST(ExcelZipBomb, AnXlsReadByOurScanIsHeldToTheDeclaredCellsToo) {
+    ExcelLimits limits;
+    limits.maxCells = 16; // its sheets declare 4 × 4 and 1 × 1 cells
+    ExcelReader reader;
+    EXPECT_FALSE(reader.open(ExcelFixture(QStringLiteral("empty_string.xls")), limits));
+    EXPECT_EQ(reader.errorKind(), ExcelError::TooLarge);
+    limits.maxCells = 17;
+    EXPECT_TRUE(reader.open(ExcelFixture(QStringLiteral("empty_string.xls")), limits))
         << reader.error().toStdString();
 }
 

@@ -6,9 +6,6 @@
 #include "platform/com/com_object.h"
 #include "report/report_test_support.h"
 
-#include <QAction>
-#include <QDialog>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -71,18 +68,7 @@ class RenderTest : public ReportTest {
         UseLibrary(Library::Real);
     }
 
-    // The next preview exports itself to this PDF and closes.
-    QString ExportNextPreview(const QString &name) {
-        const QString pdf = folder.file(u"data/报表/"_s + name + u".pdf"_s);
-        ui.queueFile(pdf);
-        ui.onModal(u"报表预览"_s, [](QDialog &window) {
-            auto *action = window.findChild<QAction *>(u"动作_导出PDF"_s);
-            if (!action) return int(QDialog::Rejected);
-            action->trigger();
-            return int(QDialog::Accepted);
-        });
-        return pdf;
-    }
+    QString ExportNextPreview(const QString &name) { return printing::ExportNextPreview(folder, ui, name); }
 
     QString Rendered(const QString &pdf) {
         EXPECT_TRUE(QFileInfo(pdf).isFile()) << pdf.toStdString();

@@ -1,8 +1,6 @@
 #include "report/report_test_support.h"
 
-#include <QDir>
 #include <QFile>
-#include <QProcess>
 
 using namespace Qt::StringLiterals;
 
@@ -40,13 +38,8 @@ void ReportTest::SetUp() {
     app.clinicPhone = u"0571-88886666"_s;
     app.accountId = 3;
 
-    QDir().mkpath(folder.file(u"data/Fr"_s));
-    QDir().mkpath(folder.file(u"data/报表"_s));
-    // Linked, not copied: every case then loads the one bridge already in the process.
-    ASSERT_TRUE(QFile::link(QStringLiteral(ORMALINK_FILE), folder.file(u"data/Fr/Ormalink.fr3"_s)));
-    for (const QString &name : QDir(QStringLiteral(TEMPLATE_DIR)).entryList({u"*.fr3"_s}, QDir::Files))
-        ASSERT_TRUE(
-            QFile::copy(QStringLiteral(TEMPLATE_DIR) + u'/' + name, folder.file(u"data/Fr/"_s + name)));
+    printing::InstallBridgeAndTemplates(folder);
+    if (HasFatalFailure()) return;
     UseLibrary(Library::Fake);
     SeedClinic();
 }
@@ -84,13 +77,6 @@ void ReportTest::ClearCalls() {
 
 QString ReportTest::TemplatePath(const QString &name) const {
     return folder.file(u"data/Fr/"_s + name);
-}
-
-QString ReportTest::PdfText(const QString &path) {
-    QProcess process;
-    process.start(u"pdftotext"_s, {u"-layout"_s, path, u"-"_s});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0) return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 void ReportTest::SeedClinic() {

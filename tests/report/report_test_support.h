@@ -7,6 +7,7 @@
 
 #include "core/settings.h"
 #include "support/database_test.h"
+#include "support/printing_fixture.h"
 
 #include <QStringList>
 #include <ostream>
@@ -41,8 +42,7 @@ class ReportTest : public DatabaseTest {
     QStringList CallsWithout(const QString &prefix) const;
     void ClearCalls();
     QString TemplatePath(const QString &name) const;
-    // Text of a PDF by pdftotext -layout; empty when it cannot be read.
-    static QString PdfText(const QString &path);
+    static QString PdfText(const QString &path) { return printing::PdfText(path); }
 
     ClinicIds ids;
 

@@ -172,6 +172,20 @@ int DatabaseTest::countRows(const QString &sql, const QVariantList &params) {
     return count.Open(sql, params) ? count.RecordCount() : -1;
 }
 
+double DatabaseTest::number(const QString &sql, const QVariantList &params) {
+    RecordSet read;
+    read.Bind(conn);
+    EXPECT_TRUE(read.Open(sql, params)) << sql.toStdString();
+    return read.ReadNumber(0);
+}
+
+QString DatabaseTest::text(const QString &sql, const QVariantList &params) {
+    RecordSet read;
+    read.Bind(conn);
+    EXPECT_TRUE(read.Open(sql, params)) << sql.toStdString();
+    return read.ReadText(0);
+}
+
 ::testing::internal::ParamGenerator<DbKind> AllDatabases() {
     return ::testing::Values(DbKind::Sqlite, DbKind::Postgres);
 }

@@ -32,6 +32,9 @@ protected:
     bool openAnother(DbConnection &other) const;
     // The number of rows of a query on conn (-1 when it fails).
     int countRows(const QString &sql, const QVariantList &params = {});
+    // The first field of a query's first row on conn; the query must run.
+    double number(const QString &sql, const QVariantList &params = {});
+    QString text(const QString &sql, const QVariantList &params = {});
 
     ProgramFolder folder;
     ScriptedHost ui;

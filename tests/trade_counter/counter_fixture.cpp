@@ -5,12 +5,8 @@
 #include "platform/ini.h"
 #include "trade/counter_sale.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QInputMethodEvent>
-#include <QProcess>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -98,50 +94,6 @@ void CounterTest::TearDown() {
 void CounterTest::grantOnly(const QString &rights) {
     appSettings().allRights = rights == u"是"_s ? u"是"_s : u"否"_s;
     appSettings().rights = rights == u"是"_s ? QString() : rights;
-}
-
-void CounterTest::InstallPrinting() {
-    QDir().mkpath(folder.file(u"data/Fr"_s));
-    QDir().mkpath(folder.file(u"data/报表"_s));
-    ASSERT_TRUE(QFile::link(QStringLiteral(ORMALINK_FILE), folder.file(u"data/Fr/Ormalink.fr3"_s)));
-    ASSERT_TRUE(QFile::link(QStringLiteral(ORMAREPORT_FILE), folder.file(u"libOrmareport.so"_s)));
-    for (const QString &name : QDir(QStringLiteral(TEMPLATE_DIR)).entryList({u"*.fr3"_s}, QDir::Files))
-        ASSERT_TRUE(QFile::copy(QStringLiteral(TEMPLATE_DIR) + u'/' + name, folder.file(u"data/Fr/"_s + name)));
-}
-
-QString CounterTest::ExportNextPreview(const QString &name) {
-    const QString pdf = folder.file(u"data/报表/"_s + name + u".pdf"_s);
-    ui.queueFile(pdf);
-    ui.onModal(u"报表预览"_s, [](QDialog &window) {
-        auto *action = window.findChild<QAction *>(u"动作_导出PDF"_s);
-        if (!action) return int(QDialog::Rejected);
-        action->trigger();
-        return int(QDialog::Accepted);
-    });
-    return pdf;
-}
-
-QString CounterTest::PdfText(const QString &path) {
-    QProcess process;
-    process.start(u"pdftotext"_s, {u"-layout"_s, path, u"-"_s});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0) return {};
-    QString text = QString::fromUtf8(process.readAllStandardOutput());
-    text.remove(u' ');
-    return text;
-}
-
-double CounterTest::number(const QString &sql, const QVariantList &params) {
-    RecordSet read;
-    read.Bind(conn);
-    EXPECT_TRUE(read.Open(sql, params)) << sql.toStdString();
-    return read.ReadNumber(0);
-}
-
-QString CounterTest::text(const QString &sql, const QVariantList &params) {
-    RecordSet read;
-    read.Bind(conn);
-    EXPECT_TRUE(read.Open(sql, params)) << sql.toStdString();
-    return read.ReadText(0);
 }
 
 qint64 CounterTest::addDrugLine(qint64 parent, const QString &kind, const QString &doctor, qint64 drug, qint64 batch,

@@ -5,6 +5,7 @@
 
 #include "core/settings.h"
 #include "support/database_test.h"
+#include "support/printing_fixture.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -35,15 +36,10 @@ protected:
     void TearDown() override;
 
     static QDateTime Clock() { return QDateTime(QDate(2024, 3, 5), QTime(10, 0)); }
-    // Lays out the bridge, the report library and the templates in the program folder.
-    void InstallPrinting();
-    // The next report preview exports itself to this PDF and closes.
-    QString ExportNextPreview(const QString &name);
-    // The PDF's text with every blank removed (pdftotext spaces words as it likes).
-    static QString PdfText(const QString &path);
+    void InstallPrinting() { printing::InstallPrinting(folder); }
+    QString ExportNextPreview(const QString &name) { return printing::ExportNextPreview(folder, ui, name); }
+    static QString PdfText(const QString &path) { return printing::PdfTextWithoutBlanks(path); }
 
-    double number(const QString &sql, const QVariantList &params = {});
-    QString text(const QString &sql, const QVariantList &params = {});
     double stockOf(qint64 batch) { return number(QStringLiteral("select 库存数量 from YD_Spkc where 编号=?"), {batch}); }
     int beeps() const { return beeps_; }
     // Rights of the operator: "是" all, otherwise only the listed ones.

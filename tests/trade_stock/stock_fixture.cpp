@@ -2,14 +2,9 @@
 
 #include "platform/grid/grid_control.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QTest>
-#include <QDialog>
-#include <QDir>
-#include <QFile>
-#include <QProcess>
 
 using namespace Qt::StringLiterals;
 
@@ -44,34 +39,6 @@ void StockInTest::TearDown() {
     DatabaseTest::TearDown();
 }
 
-void StockInTest::InstallPrinting() {
-    QDir().mkpath(folder.file(u"data/Fr"_s));
-    QDir().mkpath(folder.file(u"data/报表"_s));
-    ASSERT_TRUE(QFile::link(QStringLiteral(ORMALINK_FILE), folder.file(u"data/Fr/Ormalink.fr3"_s)));
-    ASSERT_TRUE(QFile::link(QStringLiteral(ORMAREPORT_FILE), folder.file(u"libOrmareport.so"_s)));
-    for (const QString &name : QDir(QStringLiteral(TEMPLATE_DIR)).entryList({u"*.fr3"_s}, QDir::Files))
-        ASSERT_TRUE(QFile::copy(QStringLiteral(TEMPLATE_DIR) + u'/' + name, folder.file(u"data/Fr/"_s + name)));
-}
-
-QString StockInTest::ExportNextPreview(const QString &name) {
-    const QString pdf = folder.file(u"data/报表/"_s + name + u".pdf"_s);
-    ui.queueFile(pdf);
-    ui.onModal(u"报表预览"_s, [](QDialog &window) {
-        auto *action = window.findChild<QAction *>(u"动作_导出PDF"_s);
-        if (!action) return int(QDialog::Rejected);
-        action->trigger();
-        return int(QDialog::Accepted);
-    });
-    return pdf;
-}
-
-QString StockInTest::PdfText(const QString &path) {
-    QProcess process;
-    process.start(u"pdftotext"_s, {u"-layout"_s, path, u"-"_s});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0) return {};
-    return QString::fromUtf8(process.readAllStandardOutput()).remove(u' ');
-}
-
 qint64 StockInTest::addParameter(const QString &list, const QString &value) {
     RecordSet root;
     root.Bind(conn);
@@ -90,20 +57,6 @@ qint64 StockInTest::addBatch(qint64 drug, double quantity, double stock, qint64 
         "values(?,?,?,?,?,5,8,8,7,?,?,?)"_s,
         {voucher, drug, name, quantity, stock, mode, operatorName, expires.isEmpty() ? QVariant() : QVariant(expires)}));
     return conn.lastInsertId(u"YD_Spkc"_s);
-}
-
-double StockInTest::number(const QString &sql, const QVariantList &params) {
-    RecordSet read;
-    read.Bind(conn);
-    EXPECT_TRUE(read.Open(sql, params)) << sql.toStdString();
-    return read.ReadNumber(0);
-}
-
-QString StockInTest::text(const QString &sql, const QVariantList &params) {
-    RecordSet read;
-    read.Bind(conn);
-    EXPECT_TRUE(read.Open(sql, params)) << sql.toStdString();
-    return read.ReadText(0);
 }
 
 QStringList StockInTest::column(const GridControl &grid, int col, bool skipTotals) {

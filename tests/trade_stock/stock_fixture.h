@@ -4,6 +4,7 @@
 
 #include "core/settings.h"
 #include "support/database_test.h"
+#include "support/printing_fixture.h"
 
 #include <QDate>
 #include <QStringList>
@@ -27,19 +28,15 @@ protected:
     void TearDown() override;
 
     static QDate Today() { return QDate(2024, 3, 5); }
-    // Lays out the bridge, the report library and the templates in the program folder.
-    void InstallPrinting();
-    // The next report preview exports itself to this PDF and closes.
-    QString ExportNextPreview(const QString &name);
-    static QString PdfText(const QString &path);
+    void InstallPrinting() { printing::InstallPrinting(folder); }
+    QString ExportNextPreview(const QString &name) { return printing::ExportNextPreview(folder, ui, name); }
+    static QString PdfText(const QString &path) { return printing::PdfTextWithoutBlanks(path); }
 
     qint64 addParameter(const QString &list, const QString &value);
     // A stock batch written straight into the table.
     qint64 addBatch(qint64 drug, double quantity, double stock, qint64 voucher = 0,
                     const QString &mode = QStringLiteral("药品购进"), const QString &operatorName = QStringLiteral("王五"),
                     const QString &expires = {});
-    double number(const QString &sql, const QVariantList &params = {});
-    QString text(const QString &sql, const QVariantList &params = {});
     // The grid's texts of one column, data rows only (no totals row when told).
     static QStringList column(const GridControl &grid, int col, bool skipTotals = true);
     // Types the text as the user would: keys for ASCII, the input method's commit for hanzi.

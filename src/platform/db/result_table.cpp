@@ -4,6 +4,7 @@
 #include "platform/text.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -16,19 +17,18 @@ std::size_t FastThirteenDigits(double value, char *out) {
     static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7, 1e8,
                                          1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
     const double magnitude = std::fabs(value);
-    int binary = 0;
-    std::frexp(magnitude, &binary);
-    int exponent = ((binary - 1) * 78913) >> 18;  // floor(log10(2) * (binary - 1)): the decade or one below
+    const int binary = int(std::bit_cast<std::uint64_t>(magnitude) >> 52) - 1023;  // floor(log2)
+    int exponent = (binary * 78913) >> 18;  // floor(log10(2) * binary): the decade or the one below
     double scaled = magnitude * kPowers[12 - exponent];
     if (scaled >= 1e13) {
         ++exponent;
         scaled = magnitude * kPowers[12 - exponent];
     }
     if (scaled < 1e12 || scaled >= 1e13) return 0;
-    const double whole = std::floor(scaled);
-    const double fraction = scaled - whole;
+    std::uint64_t digits = std::uint64_t(scaled);
+    const double fraction = scaled - double(digits);
     if (std::fabs(fraction - 0.5) < 0.002) return 0;
-    std::uint64_t digits = std::uint64_t(whole) + (fraction > 0.5 ? 1 : 0);
+    if (fraction > 0.5) ++digits;
     if (digits == 10000000000000u) {  // rounded up into the next decade
         digits = 1000000000000u;
         ++exponent;
@@ -60,6 +60,10 @@ std::string_view RealText(double value, NumberText &buffer) {
     // ToText's form: for ordinary magnitudes it is "%.13g".
     const double magnitude = std::fabs(value);
     if (magnitude >= 1e-4 && magnitude < 1e12) {
+        if (const auto whole = std::int64_t(value); double(whole) == value) {  // quantities mostly
+            const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), whole).ptr;
+            return std::string_view(buffer.data(), std::size_t(end - buffer.data()));
+        }
         if (const std::size_t length = FastThirteenDigits(value, buffer.data())) return std::string_view(buffer.data(), length);
         const auto result =
             std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::general, 13);
@@ -71,7 +75,7 @@ std::string_view RealText(double value, NumberText &buffer) {
     return std::string_view(buffer.data(), length);
 }
 
-bool TextPool::append(const char *bytes, std::size_t length, std::uint32_t *offset) {
+bool TextPool::appendElsewhere(const char *bytes, std::size_t length, std::uint32_t *offset) {
     constexpr std::size_t kMostBlocks = std::size_t(1) << (32 - kShift);
     *offset = 0;
     if (length == 0) return true;
@@ -86,22 +90,24 @@ bool TextPool::append(const char *bytes, std::size_t length, std::uint32_t *offs
         *offset = std::uint32_t(first << kShift);
         return true;
     }
-    if (capacity_ == 0 || used_ + length > kBlock) {
-        if (blocks_.size() >= kMostBlocks) return false;
-        // The first block starts small, so a small result stays small; later ones are whole.
-        std::size_t size = kBlock;
-        if (capacity_ == 0)
-            for (size = 256; size < length;) size *= 2;
-        blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
-        current_ = blocks_.size() - 1;
-        used_ = 0;
-        capacity_ = size;
-    } else if (used_ + length > capacity_) {  // the first block, still growing
+    if (capacity_ != 0 && capacity_ < kFirstMost && used_ + length <= kFirstMost) {
+        // The first block for short texts grows by doubling, so a small result stays small, but
+        // not so far that the sizes it leaves behind raise malloc's threshold for mapping blocks
+        // (which would keep the whole blocks in the heap after the table is gone).
         std::size_t size = capacity_ * 2;
         while (size < used_ + length) size *= 2;
         auto grown = std::make_unique_for_overwrite<char[]>(size);
         std::memcpy(grown.get(), blocks_[current_].get(), used_);
         blocks_[current_] = std::move(grown);
+        capacity_ = size;
+    } else {
+        if (blocks_.size() >= kMostBlocks) return false;
+        std::size_t size = kBlock;  // later blocks are whole
+        if (capacity_ == 0)
+            for (size = 256; size < length;) size *= 2;
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+        current_ = blocks_.size() - 1;
+        used_ = 0;
         capacity_ = size;
     }
     std::memcpy(blocks_[current_].get() + used_, bytes, length);

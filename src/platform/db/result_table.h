@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -26,18 +27,18 @@ using NumberText = std::array<char, 32>;
 // A real as the record set reads it as text (ToText's 13 significant digits), written into buffer.
 std::string_view RealText(double value, NumberText &buffer);
 
-// Values in blocks of 4096 that stay where they are written; only the first block grows (by
+// Values in blocks of 32768 that stay where they are written; only the first block grows (by
 // doubling), so a small result stays small.
 template <typename T> class BlockArray {
 public:
     BlockArray() = default;
-    BlockArray(BlockArray &&other) noexcept
-        : blocks_(std::move(other.blocks_)), size_(std::exchange(other.size_, 0)),
-          capacity_(std::exchange(other.capacity_, 0)) {}
+    BlockArray(BlockArray &&other) noexcept { *this = std::move(other); }
     BlockArray &operator=(BlockArray &&other) noexcept {
         blocks_ = std::move(other.blocks_);
         size_ = std::exchange(other.size_, 0);
         capacity_ = std::exchange(other.capacity_, 0);
+        next_ = std::exchange(other.next_, nullptr);
+        end_ = std::exchange(other.end_, nullptr);
         return *this;
     }
 
@@ -45,28 +46,36 @@ public:
     T &operator[](std::size_t i) { return blocks_[i >> kShift][i & kMask]; }
     const T &operator[](std::size_t i) const { return blocks_[i >> kShift][i & kMask]; }
     void push_back(T value) {
-        if (size_ == capacity_) grow(size_ + 1);
-        (*this)[size_++] = value;
+        if (next_ == end_) {
+            if (size_ == capacity_) grow(size_ + 1);
+            seek();
+        }
+        *next_++ = value;
+        ++size_;
     }
     void reserve(std::size_t count) {
         if (count > capacity_) grow(count);
+        seek();
     }
     // Drops the values from count on; the blocks stay for later values.
     void truncate(std::size_t count) {
         if (count < size_) size_ = count;
+        seek();
     }
     // Removes count values at first; the later ones move down.
     void erase(std::size_t first, std::size_t count) {
         for (std::size_t i = first; i + count < size_; ++i) (*this)[i] = (*this)[i + count];
         size_ -= count;
+        seek();
     }
     void clear() {
         blocks_.clear();
         size_ = capacity_ = 0;
+        next_ = end_ = nullptr;
     }
 
 private:
-    static constexpr unsigned kShift = 12;
+    static constexpr unsigned kShift = 15;
     static constexpr std::size_t kBlock = std::size_t(1) << kShift;
     static constexpr std::size_t kMask = kBlock - 1;
 
@@ -80,20 +89,31 @@ private:
             else blocks_[0] = std::move(block);
             capacity_ = first;
         }
-        if (count > capacity_) blocks_.reserve((count + kMask) >> kShift);
+        if (count > capacity_ + kBlock) blocks_.reserve((count + kMask) >> kShift);
         while (capacity_ < count) {
             blocks_.push_back(std::make_unique_for_overwrite<T[]>(kBlock));
             capacity_ += kBlock;
         }
     }
+    // Points next_ and end_ at the free part of the block that holds value size_.
+    void seek() {
+        next_ = end_ = nullptr;
+        if (size_ >= capacity_) return;
+        T *block = blocks_[size_ >> kShift].get();
+        next_ = block + (size_ & kMask);
+        end_ = block + std::min(kBlock, capacity_ - (size_ & ~kMask));
+    }
 
     std::vector<std::unique_ptr<T[]>> blocks_;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
+    T *next_ = nullptr;  // where push_back writes, up to end_
+    T *end_ = nullptr;
 };
 
-// UTF-8 texts in blocks of 64 KiB, each text whole inside one block; a long text gets an
-// allocation of its own. A text is found by a 32-bit offset: block number and place in it.
+// UTF-8 texts in blocks of 1 MiB, each text whole inside one block; a text of over 256 KiB that
+// does not fit the current block gets an allocation of its own. A text is found by a 32-bit
+// offset: block number and place in the block.
 class TextPool {
 public:
     TextPool() = default;
@@ -107,7 +127,13 @@ public:
     }
 
     // The offset of the stored copy; false when the offsets would pass 4 GiB.
-    bool append(const char *bytes, std::size_t length, std::uint32_t *offset);
+    bool append(const char *bytes, std::size_t length, std::uint32_t *offset) {
+        if (length == 0 || length > capacity_ - used_) return appendElsewhere(bytes, length, offset);
+        std::memcpy(blocks_[current_].get() + used_, bytes, length);
+        *offset = std::uint32_t((current_ << kShift) | used_);
+        used_ += length;
+        return true;
+    }
     std::string_view at(std::uint32_t offset, std::uint32_t length) const {
         if (length == 0) return std::string_view("", 0);
         return std::string_view(blocks_[offset >> kShift].get() + (offset & kMask), length);
@@ -115,12 +141,16 @@ public:
     void clear();
 
 private:
-    static constexpr unsigned kShift = 16;
+    // Texts that do not fit the current block: empty, long, or the block is full.
+    bool appendElsewhere(const char *bytes, std::size_t length, std::uint32_t *offset);
+
+    static constexpr unsigned kShift = 20;
     static constexpr std::size_t kBlock = std::size_t(1) << kShift;
     static constexpr std::size_t kMask = kBlock - 1;
     static constexpr std::size_t kLong = kBlock / 4;  // longer texts get their own allocation
+    static constexpr std::size_t kFirstMost = std::size_t(64) << 10;  // the first block's growth
 
-    std::vector<std::unique_ptr<char[]>> blocks_;  // one entry per 64 KiB of offsets
+    std::vector<std::unique_ptr<char[]>> blocks_;  // one entry per MiB of offsets
     std::size_t current_ = 0;                      // the block that takes short texts
     std::size_t used_ = 0;                         // its bytes in use
     std::size_t capacity_ = 0;                     // its size; 0 before the first short text

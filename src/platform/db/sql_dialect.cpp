@@ -27,7 +27,10 @@ class SqliteDialect final : public SqlDialect {
 public:
     DbKind kind() const override { return DbKind::Sqlite; }
     QString contains(const QString &column, const QString &value) const override {
-        return u"instr(lower("_s + column + u"),lower("_s + quote(value) + u"))>0"_s;
+        // SQLite's like ignores ASCII case as lower() does, and is faster than instr(lower()).
+        QString escaped = value;
+        escaped.replace(u'\\', u"\\\\"_s).replace(u'%', u"\\%"_s).replace(u'_', u"\\_"_s);
+        return column + u" like "_s + quote(u'%' + escaped + u'%') + u" escape '\\'"_s;
     }
     QString likeContains(const QString &column, const QString &value) const override {
         return column + u" like "_s + quote(u'%' + value + u'%');

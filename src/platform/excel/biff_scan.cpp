@@ -1,8 +1,10 @@
 #include "platform/excel/biff_scan.h"
 
 #include <QtEndian>
+#include <algorithm>
 #include <cstring>
 #include <optional>
+#include <unordered_map>
 
 namespace {
 
@@ -13,10 +15,17 @@ enum : quint16 {
     kFilePass = 0x002F,
     kContinue = 0x003C,
     kBoundSheet = 0x0085,
+    kMulRk = 0x00BD,
+    kRString = 0x00D6,
     kXf = 0x00E0,
+    kSst = 0x00FC,
+    kLabelSst = 0x00FD,
     kDimensions = 0x0200,
+    kNumber = 0x0203,
+    kLabel = 0x0204,
     kBoolErr = 0x0205,
     kString = 0x0207,
+    kRk = 0x027E,
     kFormat = 0x041E,
     kBof = 0x0809,
 };
@@ -64,38 +73,136 @@ class RecordReader {
     bool cut_ = false;
 };
 
-// An XLUnicodeString (2-byte length) or ShortXLUnicodeString (1-byte length) that may go on in
-// CONTINUE records, each of which starts again with the flag byte saying 8 or 16 bits a char.
-QString DecodeString(const std::vector<QByteArray> &segments, int lengthBytes) {
-    if (segments.empty() || segments[0].size() < lengthBytes + 1) return {};
-    const QByteArray &first = segments[0];
-    int remaining = lengthBytes == 1 ? quint8(first[0]) : U16(first.constData());
-    QString text;
-    size_t segment = 0;
-    qint64 at = lengthBytes;
-    bool wide = false;
-    bool needFlags = true;
-    while (remaining > 0 && segment < segments.size()) {
-        const QByteArray &data = segments[segment];
-        if (needFlags) {
-            if (at >= data.size()) break;
-            wide = (quint8(data[at]) & 1) != 0;
-            ++at;
-            needFlags = false;
-        }
-        const int width = wide ? 2 : 1;
-        while (remaining > 0 && at + width <= data.size()) {
-            text += wide ? QChar(U16(data.constData() + at)) : QChar(quint8(data[at]));
-            at += width;
-            --remaining;
-        }
-        if (remaining > 0) {
-            ++segment;
-            at = 0;
-            needFlags = true;
-        }
+// A record and the CONTINUE records after it, read as one run of bytes; only a string's
+// characters that go on in the next record start there again with the flag byte saying 8 or
+// 16 bits a char.
+class ContinuedData {
+  public:
+    explicit ContinuedData(const std::vector<QByteArray> &segments) : segments_(segments) {}
+
+    bool u8(quint8 *value) {
+        if (!nextByte()) return false;
+        *value = quint8(segments_[segment_][at_++]);
+        return true;
     }
+    bool u16(quint16 *value) {
+        quint8 low = 0, high = 0;
+        if (!u8(&low) || !u8(&high)) return false;
+        *value = quint16(low | high << 8);
+        return true;
+    }
+    bool u32(quint32 *value) {
+        quint16 low = 0, high = 0;
+        if (!u16(&low) || !u16(&high)) return false;
+        *value = low | quint32(high) << 16;
+        return true;
+    }
+    bool skip(quint64 count) {
+        while (count > 0) {
+            if (!nextByte()) return false;
+            const quint64 take = std::min<quint64>(count, quint64(segments_[segment_].size() - at_));
+            at_ += qint64(take);
+            count -= take;
+        }
+        return true;
+    }
+    // False when the characters run past the last record; *text keeps those read.
+    bool chars(int count, bool wide, QString *text) {
+        while (count > 0) {
+            if (segment_ >= segments_.size()) return false;
+            const QByteArray &data = segments_[segment_];
+            if (at_ >= data.size()) {
+                if (++segment_ >= segments_.size()) return false;
+                at_ = 0;
+                quint8 flags = 0;
+                if (!u8InSegment(&flags)) return false;
+                wide = (flags & 1) != 0;
+                continue;
+            }
+            const int width = wide ? 2 : 1;
+            if (at_ + width > data.size()) return false; // a character cut in half
+            *text += wide ? QChar(U16(data.constData() + at_)) : QChar(quint8(data[at_]));
+            at_ += width;
+            --count;
+        }
+        return true;
+    }
+
+  private:
+    // Moves past the records already read to the next byte, if there is one.
+    bool nextByte() {
+        while (segment_ < segments_.size() && at_ >= segments_[segment_].size()) {
+            ++segment_;
+            at_ = 0;
+        }
+        return segment_ < segments_.size();
+    }
+    bool u8InSegment(quint8 *value) {
+        if (at_ >= segments_[segment_].size()) return false;
+        *value = quint8(segments_[segment_][at_++]);
+        return true;
+    }
+
+    const std::vector<QByteArray> &segments_;
+    size_t segment_ = 0;
+    qint64 at_ = 0;
+};
+
+// An XLUnicodeString (2-byte length) or ShortXLUnicodeString (1-byte length), as much of it as
+// is there.
+QString DecodeString(const std::vector<QByteArray> &segments, int lengthBytes) {
+    ContinuedData in(segments);
+    quint8 shortLength = 0, flags = 0;
+    quint16 length = 0;
+    if (lengthBytes == 1 ? !in.u8(&shortLength) : !in.u16(&length)) return {};
+    if (lengthBytes == 1) length = shortLength;
+    if (!in.u8(&flags)) return {};
+    QString text;
+    in.chars(length, (flags & 1) != 0, &text);
     return text;
+}
+
+// One XLUnicodeRichExtendedString of the shared-string table: the characters, then the
+// formatting runs and phonetic data that are skipped.
+bool ReadSharedString(ContinuedData &in, QString *text) {
+    quint16 length = 0, runs = 0;
+    quint8 flags = 0;
+    quint32 phonetic = 0;
+    if (!in.u16(&length) || !in.u8(&flags)) return false;
+    if ((flags & 0x08) && !in.u16(&runs)) return false;
+    if ((flags & 0x04) && !in.u32(&phonetic)) return false;
+    return in.chars(length, (flags & 1) != 0, text) && in.skip(quint64(runs) * 4) && in.skip(phonetic);
+}
+
+bool ReadSharedStrings(const std::vector<QByteArray> &segments, qint64 cap, BiffScan *scan,
+                       std::vector<QString> *strings) {
+    ContinuedData in(segments);
+    quint32 total = 0, unique = 0;
+    if (!in.u32(&total) || !in.u32(&unique)) return false;
+    if (qint64(unique) > cap) {
+        scan->tooManyStrings = true;
+        return false;
+    }
+    // No reserve: the count is the file's claim, the strings are checked one by one.
+    for (quint32 i = 0; i < unique; ++i) {
+        QString text;
+        if (!ReadSharedString(in, &text)) return false;
+        strings->push_back(std::move(text));
+    }
+    return true;
+}
+
+// A number of an RK or MULRK record: 30 bits of an integer or the high bits of a double,
+// perhaps × 100.
+double RkValue(quint32 rk) {
+    double value = 0;
+    if (rk & 2) {
+        value = double(qint32(rk) >> 2);
+    } else {
+        const quint64 bits = quint64(rk & 0xFFFFFFFCu) << 32;
+        std::memcpy(&value, &bits, 8);
+    }
+    return (rk & 1) ? value / 100 : value;
 }
 
 QString ErrorText(quint8 code) {
@@ -116,79 +223,168 @@ struct SheetStart {
     quint32 offset = 0;
 };
 
-bool ScanSheet(const QByteArray &stream, quint32 offset, const std::vector<NumberFormatKind> &xfKinds,
-               bool date1904, BiffSheet *sheet) {
-    RecordReader reader(stream, offset);
-    Record record;
-    if (!reader.next(&record) || record.type != kBof) return false;
-    int depth = 1; // a chart inside the sheet brings its own BOF ... EOF
-    std::optional<qint64> pendingString;
-    while (depth > 0) {
-        if (!reader.next(&record)) return false; // a sheet without its EOF: cut
+// What the sheets need from the workbook globals.
+struct Globals {
+    bool allCells = false;
+    bool date1904 = false;
+    std::vector<NumberFormatKind> xfKinds;
+    std::vector<QString> strings; // the shared strings, read only for allCells
+};
+
+class SheetScan {
+  public:
+    SheetScan(const Globals &globals, BiffSheet *sheet) : g_(globals), sheet_(sheet) {}
+
+    bool run(const QByteArray &stream, quint32 offset) {
+        RecordReader reader(stream, offset);
+        Record record;
+        if (!reader.next(&record) || record.type != kBof) return false;
+        int depth = 1; // a chart inside the sheet brings its own BOF ... EOF
+        qint64 pendingString = -1; // the formula cell whose text the next STRING record holds
+        while (depth > 0) {
+            if (!reader.next(&record)) return false; // a sheet without its EOF: cut
+            const char *d = record.data.constData();
+            const int n = int(record.data.size());
+            if (record.type == kBof)
+                ++depth;
+            else if (record.type == kEof)
+                --depth;
+            if (depth != 1) continue;
+            switch (record.type) {
+            case kDimensions:
+                if (n >= 12) {
+                    rows_ = U32(d + 4);
+                    columns_ = U16(d + 10);
+                    sheet_->declaredCells = quint64(rows_) * columns_;
+                }
+                break;
+            case kFormula: {
+                if (n < 20) return false;
+                const int row = U16(d), column = U16(d + 2);
+                pendingString = -1;
+                if (U16(d + 12) == 0xFFFF) {
+                    // Not a number: the first byte says string (in the next STRING record),
+                    // boolean, error or empty string.
+                    switch (quint8(d[6])) {
+                    case 0:
+                        if (!inside(row, column)) return false;
+                        pendingString = BiffCellKey(row, column);
+                        break;
+                    case 1:
+                        if (!put(row, column, d[8] ? QStringLiteral("TRUE") : QStringLiteral("FALSE")))
+                            return false;
+                        break;
+                    case 2:
+                        if (!put(row, column, ErrorText(quint8(d[8])))) return false;
+                        break;
+                    default:
+                        if (!put(row, column, QString())) return false;
+                        break;
+                    }
+                } else {
+                    double value = 0;
+                    std::memcpy(&value, d + 6, 8);
+                    if (!put(row, column, numberText(qFromLittleEndian(value), U16(d + 4)))) return false;
+                }
+                break;
+            }
+            case kString: {
+                std::vector<QByteArray> segments{record.data};
+                while (reader.peekType() == kContinue && reader.next(&record))
+                    segments.push_back(record.data);
+                if (pendingString >= 0) sheet_->cells[pendingString] = DecodeString(segments, 2);
+                pendingString = -1;
+                break;
+            }
+            case kBoolErr:
+                if (n < 8) return false;
+                if (!put(U16(d), U16(d + 2),
+                         d[7] ? ErrorText(quint8(d[6]))
+                              : (d[6] ? QStringLiteral("TRUE") : QStringLiteral("FALSE"))))
+                    return false;
+                break;
+            default:
+                if (g_.allCells && !valueCell(reader, record)) return false;
+                break;
+            }
+        }
+        return true;
+    }
+
+  private:
+    // The cells that libfreexl reads itself, read only for allCells.
+    bool valueCell(RecordReader &reader, Record &record) {
         const char *d = record.data.constData();
         const int n = int(record.data.size());
-        if (record.type == kBof)
-            ++depth;
-        else if (record.type == kEof)
-            --depth;
-        if (depth != 1) continue;
         switch (record.type) {
-        case kDimensions:
-            if (n >= 12) sheet->declaredCells = quint64(U32(d + 4)) * U16(d + 10);
-            break;
-        case kFormula: {
-            if (n < 20) return false;
-            const qint64 key = BiffCellKey(U16(d), U16(d + 2));
-            const quint16 xf = U16(d + 4);
-            pendingString.reset();
-            if (U16(d + 12) == 0xFFFF) {
-                // Not a number: the first byte says string (in the next STRING record), boolean,
-                // error or empty string.
-                switch (quint8(d[6])) {
-                case 0: pendingString = key; break;
-                case 1: sheet->cells[key] = d[8] ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); break;
-                case 2: sheet->cells[key] = ErrorText(quint8(d[8])); break;
-                default: sheet->cells[key] = QString(); break;
-                }
-            } else {
-                double value = 0;
-                std::memcpy(&value, d + 6, 8);
-                value = qFromLittleEndian(value);
-                const NumberFormatKind kind = xf < xfKinds.size() ? xfKinds[xf] : NumberFormatKind::Number;
-                sheet->cells[key] = CellNumberText(value, kind, date1904);
-            }
-            break;
+        case kLabelSst: {
+            if (n < 10) return false;
+            const quint32 index = U32(d + 6);
+            return index < g_.strings.size() && put(U16(d), U16(d + 2), g_.strings[index]);
         }
-        case kString: {
-            std::vector<QByteArray> segments{record.data};
+        case kLabel:
+        case kRString: {
+            if (n < 9) return false;
+            const int row = U16(d), column = U16(d + 2);
+            std::vector<QByteArray> segments{record.data.mid(6)};
             while (reader.peekType() == kContinue && reader.next(&record))
                 segments.push_back(record.data);
-            if (pendingString) sheet->cells[*pendingString] = DecodeString(segments, 2);
-            pendingString.reset();
-            break;
+            return put(row, column, DecodeString(segments, 2));
         }
-        case kBoolErr:
-            if (n < 8) return false;
-            sheet->cells[BiffCellKey(U16(d), U16(d + 2))] =
-                d[7] ? ErrorText(quint8(d[6])) : (d[6] ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
-            break;
-        default: break;
+        case kNumber: {
+            if (n < 14) return false;
+            double value = 0;
+            std::memcpy(&value, d + 6, 8);
+            return put(U16(d), U16(d + 2), numberText(qFromLittleEndian(value), U16(d + 4)));
+        }
+        case kRk:
+            if (n < 10) return false;
+            return put(U16(d), U16(d + 2), numberText(RkValue(U32(d + 6)), U16(d + 4)));
+        case kMulRk: {
+            // Row, first column, then an XF and an RK per cell, then the last column.
+            if (n < 12 || (n - 6) % 6 != 0) return false;
+            const int row = U16(d), firstColumn = U16(d + 2), count = (n - 6) / 6;
+            if (U16(d + n - 2) != firstColumn + count - 1) return false;
+            for (int i = 0; i < count; ++i) {
+                const char *cell = d + 4 + 6 * i;
+                if (!put(row, firstColumn + i, numberText(RkValue(U32(cell + 2)), U16(cell)))) return false;
+            }
+            return true;
+        }
+        default: return true;
         }
     }
-    return true;
-}
 
-} // namespace
+    QString numberText(double value, quint16 xf) const {
+        const NumberFormatKind kind = xf < g_.xfKinds.size() ? g_.xfKinds[xf] : NumberFormatKind::Number;
+        return CellNumberText(value, kind, g_.date1904);
+    }
+    // Only every cell is held to the declared size: libfreexl checks its own cells.
+    bool inside(int row, int column) const {
+        return !g_.allCells || (quint32(row) < rows_ && column < columns_);
+    }
+    bool put(int row, int column, QString text) {
+        if (!inside(row, column)) return false;
+        sheet_->cells[BiffCellKey(row, column)] = std::move(text);
+        return true;
+    }
 
-bool ScanBiffWorkbook(const QByteArray &stream, BiffScan *scan) {
+    const Globals &g_;
+    BiffSheet *sheet_;
+    quint32 rows_ = 0;
+    int columns_ = 0;
+};
+
+bool Scan(const QByteArray &stream, bool allCells, qint64 maxStrings, BiffScan *scan) {
     *scan = BiffScan();
     RecordReader reader(stream, 0);
     Record record;
     if (!reader.next(&record) || record.type != kBof || record.data.size() < 4) return false;
     scan->biff8 = U16(record.data.constData()) == 0x0600;
-    if (!scan->biff8) return true;
+    if (!scan->biff8) return !allCells;
 
-    bool date1904 = false;
+    Globals globals;
+    globals.allCells = allCells;
     std::vector<int> xfFormats;
     std::unordered_map<int, QString> customFormats;
     std::vector<SheetStart> starts;
@@ -198,7 +394,7 @@ bool ScanBiffWorkbook(const QByteArray &stream, BiffScan *scan) {
         switch (record.type) {
         case kFilePass: scan->encrypted = true; return true;
         case kDateMode:
-            if (n >= 2) date1904 = U16(d) != 0;
+            if (n >= 2) globals.date1904 = U16(d) != 0;
             break;
         case kFormat:
             if (n >= 5) customFormats[U16(d)] = DecodeString({record.data.mid(2)}, 2);
@@ -211,25 +407,42 @@ bool ScanBiffWorkbook(const QByteArray &stream, BiffScan *scan) {
             if (n >= 8 && quint8(d[5]) == 0)
                 starts.push_back({DecodeString({record.data.mid(6)}, 1), U32(d)});
             break;
+        case kSst: {
+            if (!allCells) break;
+            std::vector<QByteArray> segments{record.data};
+            while (reader.peekType() == kContinue && reader.next(&record))
+                segments.push_back(record.data);
+            globals.strings.clear();
+            if (!ReadSharedStrings(segments, maxStrings, scan, &globals.strings)) return false;
+            break;
+        }
         default: break;
         }
     }
     if (reader.cut()) return false;
 
-    std::vector<NumberFormatKind> xfKinds;
-    xfKinds.reserve(xfFormats.size());
+    globals.xfKinds.reserve(xfFormats.size());
     for (int id : xfFormats) {
         const auto custom = customFormats.find(id);
-        xfKinds.push_back(custom != customFormats.end() ? ClassifyFormatCode(custom->second)
-                                                        : BuiltInFormatKind(id));
+        globals.xfKinds.push_back(custom != customFormats.end() ? ClassifyFormatCode(custom->second)
+                                                                : BuiltInFormatKind(id));
     }
     for (const SheetStart &start : starts) {
         BiffSheet sheet;
         sheet.name = start.name;
-        if (start.offset >= quint64(stream.size()) ||
-            !ScanSheet(stream, start.offset, xfKinds, date1904, &sheet))
+        if (start.offset >= quint64(stream.size()) || !SheetScan(globals, &sheet).run(stream, start.offset))
             return false;
         scan->sheets.push_back(std::move(sheet));
     }
     return true;
+}
+
+} // namespace
+
+bool ScanBiffWorkbook(const QByteArray &stream, BiffScan *scan) {
+    return Scan(stream, false, 0, scan);
+}
+
+bool ScanBiffCells(const QByteArray &stream, qint64 maxStrings, BiffScan *scan) {
+    return Scan(stream, true, maxStrings, scan);
 }

@@ -1,5 +1,6 @@
 // The .xls reader: libfreexl for the cells, our own scan for what it leaves out (formula
-// results, booleans, errors) and for the sizes it would allocate.
+// results, booleans, errors) and for the sizes it would allocate. A BIFF8 workbook that
+// libfreexl gives up on is read by the scan alone.
 
 #include "platform/excel/biff_scan.h"
 #include "platform/excel/compound_file.h"
@@ -22,10 +23,10 @@ ExcelError FreexlErrorKind(int code) {
     }
 }
 
-class XlsBook : public ExcelBook {
+class FreexlBook : public ExcelBook {
   public:
-    XlsBook(const void *handle, BiffScan scan) : handle_(handle), scan_(std::move(scan)) {}
-    ~XlsBook() override { freexl_close(handle_); }
+    FreexlBook(const void *handle, BiffScan scan) : handle_(handle), scan_(std::move(scan)) {}
+    ~FreexlBook() override { freexl_close(handle_); }
 
     bool load(ExcelFailure *failure) {
         unsigned int count = 0;
@@ -105,58 +106,112 @@ class XlsBook : public ExcelBook {
     QStringList names_;
 };
 
-} // namespace
+// Every cell from ScanBiffCells, already in row order.
+class ScannedBook : public ExcelBook {
+  public:
+    explicit ScannedBook(BiffScan scan) : scan_(std::move(scan)) {
+        for (const BiffSheet &sheet : scan_.sheets)
+            names_.append(sheet.name);
+    }
 
-std::unique_ptr<ExcelBook> OpenXlsBook(const QString &path, const ExcelLimits &limits,
-                                       ExcelFailure *failure) {
+    QStringList sheetNames() const override { return names_; }
+
+    bool readRows(int sheet, const ExcelReader::RowHandler &handler, ExcelFailure *) override {
+        QStringList cells;
+        int row = -1;
+        for (const auto &[key, text] : scan_.sheets[size_t(sheet)].cells) {
+            if (text.isEmpty()) continue; // an empty string reads as no value, as from libfreexl
+            const int cellRow = int(key / 65536);
+            const int column = int(key % 65536);
+            if (cellRow != row) {
+                if (!cells.isEmpty() && !handler(row, cells)) return true;
+                cells.clear();
+                row = cellRow;
+            }
+            while (cells.size() < column)
+                cells.append(QString());
+            cells.append(text);
+        }
+        if (!cells.isEmpty()) handler(row, cells);
+        return true;
+    }
+
+  private:
+    BiffScan scan_;
+    QStringList names_;
+};
+
+// The workbook stream and its scan, once nothing in them is to be refused.
+bool ReadCheckedStream(const QString &path, const ExcelLimits &limits, ExcelFailure *failure,
+                       QByteArray *stream, BiffScan *scan) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *failure = {ExcelError::Unreadable, file.errorString()};
-        return nullptr;
+        return false;
     }
     if (file.size() > limits.maxXlsBytes) {
         *failure = {ExcelError::TooLarge, QStringLiteral("%1 bytes").arg(file.size())};
-        return nullptr;
+        return false;
     }
     CompoundFile container;
     if (!container.open(file.readAll())) {
         *failure = {ExcelError::Damaged, QStringLiteral("broken compound document")};
-        return nullptr;
+        return false;
     }
     // An encrypted .xlsx is a compound document holding the ciphered package.
     if (container.hasStream(QStringLiteral("EncryptedPackage"))) {
         *failure = {ExcelError::Encrypted, QStringLiteral("encrypted package")};
-        return nullptr;
+        return false;
     }
     QString streamName = QStringLiteral("Workbook");
     if (!container.hasStream(streamName)) streamName = QStringLiteral("Book"); // Excel 5 and 95
     if (!container.hasStream(streamName)) {
         *failure = {ExcelError::NotSpreadsheet, QStringLiteral("no workbook stream")}; // a .doc, a .msg ...
-        return nullptr;
+        return false;
     }
-    QByteArray stream;
-    if (!container.readStream(streamName, limits.maxXlsBytes, &stream)) {
+    if (!container.readStream(streamName, limits.maxXlsBytes, stream)) {
         *failure = {ExcelError::Damaged, QStringLiteral("broken workbook stream")};
-        return nullptr;
+        return false;
     }
-    BiffScan scan;
-    if (!ScanBiffWorkbook(stream, &scan)) {
+    if (!ScanBiffWorkbook(*stream, scan)) {
         *failure = {ExcelError::Damaged, QStringLiteral("broken BIFF records")};
-        return nullptr;
+        return false;
     }
-    if (scan.encrypted) {
+    if (scan->encrypted) {
         *failure = {ExcelError::Encrypted, QStringLiteral("FILEPASS")};
-        return nullptr;
+        return false;
     }
-    // libfreexl allocates every sheet's declared rows × columns up front.
+    // libfreexl allocates every sheet's declared rows × columns up front, and the scan of
+    // every cell holds no more than they declare.
     quint64 declared = 0;
-    for (const BiffSheet &sheet : scan.sheets)
+    for (const BiffSheet &sheet : scan->sheets)
         declared += sheet.declaredCells;
     if (declared > quint64(limits.maxCells)) {
         *failure = {ExcelError::TooLarge, QStringLiteral("sheets declare %1 cells").arg(declared)};
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<ExcelBook> OpenScannedBook(const QByteArray &stream, const ExcelLimits &limits,
+                                           ExcelFailure *failure) {
+    BiffScan scan;
+    if (!ScanBiffCells(stream, limits.maxCells, &scan)) {
+        *failure = scan.tooManyStrings
+                       ? ExcelFailure{ExcelError::TooLarge, QStringLiteral("too many shared strings")}
+                       : ExcelFailure{ExcelError::Damaged, QStringLiteral("broken BIFF cells")};
         return nullptr;
     }
-    stream.clear();
+    return std::make_unique<ScannedBook>(std::move(scan));
+}
+
+} // namespace
+
+std::unique_ptr<ExcelBook> OpenXlsBook(const QString &path, const ExcelLimits &limits,
+                                       ExcelFailure *failure) {
+    QByteArray stream;
+    BiffScan scan;
+    if (!ReadCheckedStream(path, limits, failure, &stream, &scan)) return nullptr;
 
     const void *handle = nullptr;
     const int rc = freexl_open(QFile::encodeName(path).constData(), &handle);
@@ -165,6 +220,13 @@ std::unique_ptr<ExcelBook> OpenXlsBook(const QString &path, const ExcelLimits &l
         *failure = {FreexlErrorKind(rc), QStringLiteral("freexl error %1").arg(rc)};
         return nullptr;
     }
+    if (!handle) {
+        // libfreexl 1.0.6 gives up so, with no error, on a valid workbook holding an empty string.
+        if (scan.biff8) return OpenScannedBook(stream, limits, failure);
+        *failure = {ExcelError::Damaged, QStringLiteral("freexl gave no workbook")};
+        return nullptr;
+    }
+    stream.clear();
     unsigned int password = 0;
     if (freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK &&
         password == FREEXL_BIFF_OBFUSCATED) {
@@ -172,7 +234,19 @@ std::unique_ptr<ExcelBook> OpenXlsBook(const QString &path, const ExcelLimits &l
         *failure = {ExcelError::Encrypted, QStringLiteral("obfuscated")};
         return nullptr;
     }
-    auto book = std::make_unique<XlsBook>(handle, std::move(scan));
+    auto book = std::make_unique<FreexlBook>(handle, std::move(scan));
     if (!book->load(failure)) return nullptr;
     return book;
+}
+
+std::unique_ptr<ExcelBook> OpenXlsBookByScan(const QString &path, const ExcelLimits &limits,
+                                             ExcelFailure *failure) {
+    QByteArray stream;
+    BiffScan scan;
+    if (!ReadCheckedStream(path, limits, failure, &stream, &scan)) return nullptr;
+    if (!scan.biff8) {
+        *failure = {ExcelError::Damaged, QStringLiteral("not a BIFF8 workbook")};
+        return nullptr;
+    }
+    return OpenScannedBook(stream, limits, failure);
 }

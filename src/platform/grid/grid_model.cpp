@@ -6,7 +6,45 @@
 #include <QVarLengthArray>
 
 namespace {
+
 constexpr Qt::Alignment kDefaultAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+
+// UTF-8 into UTF-16 for text that is well-formed and does not start with a byte-order mark, the
+// text of nearly every cell, several times faster than QStringDecoder for short texts. Returns
+// nullptr for anything else (a bad, overlong or truncated sequence, a surrogate, a value past
+// U+10FFFF, a leading mark), which is left to Qt's decoder and its replacement characters.
+const char16_t *DecodeWellFormedUtf8(const unsigned char *p, const unsigned char *end, char16_t *out) {
+    if (end - p >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) return nullptr;
+    auto continuation = [](unsigned char byte) { return (byte & 0xC0) == 0x80; };
+    while (p < end) {
+        const unsigned lead = *p;
+        if (lead < 0x80) {
+            *out++ = char16_t(lead);
+            ++p;
+        } else if (lead >= 0xC2 && lead < 0xE0) {
+            if (end - p < 2 || !continuation(p[1])) return nullptr;
+            *out++ = char16_t(((lead & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
+        } else if (lead >= 0xE0 && lead < 0xF0) {
+            if (end - p < 3 || !continuation(p[1]) || !continuation(p[2])) return nullptr;
+            const unsigned code = ((lead & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+            if (code < 0x800 || (code >= 0xD800 && code < 0xE000)) return nullptr;
+            *out++ = char16_t(code);
+            p += 3;
+        } else if (lead >= 0xF0 && lead < 0xF5) {
+            if (end - p < 4 || !continuation(p[1]) || !continuation(p[2]) || !continuation(p[3])) return nullptr;
+            const unsigned code = ((lead & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+            if (code < 0x10000 || code > 0x10FFFF) return nullptr;
+            *out++ = char16_t(0xD800 + ((code - 0x10000) >> 10));
+            *out++ = char16_t(0xDC00 + ((code - 0x10000) & 0x3FF));
+            p += 4;
+        } else {
+            return nullptr;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 GridColumn::Cell GridColumn::store(QStringView text) {
@@ -22,23 +60,17 @@ void GridColumn::appendUtf8(std::string_view utf8) {
         cells_.push_back({});
         return;
     }
-    if (pool_.size() + utf8.size() > UINT32_MAX) compact();
-    const std::size_t at = pool_.size();
-    const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii) {  // numbers, codes and dates: widened in place
-        pool_.resize(at + utf8.size());
-        std::copy(utf8.begin(), utf8.end(), pool_.begin() + std::ptrdiff_t(at));
-    } else {
-        // Stateless, the decoder reads each text as QString::fromUtf8 does (a leading byte-order
-        // mark dropped, each bad sequence one replacement character).
+    QVarLengthArray<char16_t, 256> buffer(qsizetype(utf8.size()) + 1);  // a byte gives at most one unit
+    const auto *bytes = reinterpret_cast<const unsigned char *>(utf8.data());
+    const char16_t *end = DecodeWellFormedUtf8(bytes, bytes + utf8.size(), buffer.data());
+    if (!end) {
+        // Stateless, Qt's decoder reads each text as QString::fromUtf8 does.
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QVarLengthArray<char16_t, 256> buffer(decoder.requiredSpace(qsizetype(utf8.size())));
-        QChar *start = reinterpret_cast<QChar *>(buffer.data());
-        const QChar *end = decoder.appendToBuffer(start, QByteArrayView(utf8.data(), qsizetype(utf8.size())));
-        pool_.append(buffer.data(), std::size_t(end - start));
+        buffer.resize(decoder.requiredSpace(qsizetype(utf8.size())));
+        auto *start = reinterpret_cast<QChar *>(buffer.data());
+        end = reinterpret_cast<const char16_t *>(decoder.appendToBuffer(start, QByteArrayView(utf8.data(), qsizetype(utf8.size()))));
     }
-    const std::size_t length = pool_.size() - at;
-    cells_.push_back(length ? Cell{quint32(at), quint32(length)} : Cell{});
+    cells_.push_back(store(QStringView(buffer.data(), end - buffer.data())));
 }
 
 void GridColumn::set(int row, QStringView text) {

@@ -29,15 +29,6 @@ public:
     void appendUtf8(std::string_view utf8);
     // Room for this many more UTF-16 units, so that a bulk fill never regrows the buffer.
     void reserveText(std::size_t units) { pool_.reserve(pool_.size() + units); }
-    // The UTF-16 units that appendUtf8 adds for well-formed UTF-8 (an estimate otherwise).
-    static std::size_t utf16Length(std::string_view utf8) {
-        std::size_t units = 0;
-        for (const char c : utf8) {
-            const auto byte = static_cast<unsigned char>(c);
-            units += ((byte & 0xC0) != 0x80) + (byte >= 0xF0);  // lead bytes; four-byte ones make a pair
-        }
-        return units;
-    }
     void set(int row, QStringView text);
     void resize(int rows);
     void erase(int row);
