@@ -13,6 +13,7 @@
 #include <cmath>
 #include <exception>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -104,8 +105,8 @@ GridColumn ReadColumn(const ResultTable &rows, int c, double *total) {
 }
 
 // Every column of the records. The columns do not depend on each other, so those of a large
-// result are read on several threads at once; below kParallelCells, starting the threads would
-// cost more than it saves.
+// result are read on several threads at once. Below kParallelCells cells, a few milliseconds of
+// work, this thread reads them all: starting a dozen threads takes about half a millisecond.
 std::vector<GridColumn> ReadColumns(const ResultTable &rows, const std::vector<char> &summed,
                                     std::vector<double> &totals) {
     constexpr std::size_t kParallelCells = 50000;
@@ -127,7 +128,10 @@ std::vector<GridColumn> ReadColumns(const ResultTable &rows, const std::vector<c
         threads = std::clamp(std::thread::hardware_concurrency(), 1u, unsigned(columns));
     {
         std::vector<std::jthread> helpers;
-        for (unsigned i = 1; i < threads; ++i) helpers.emplace_back(work);
+        try {
+            for (unsigned i = 1; i < threads; ++i) helpers.emplace_back(work);
+        } catch (const std::system_error &) {  // no more threads: the ones there are do the rest
+        }
         work();
     }
     for (const std::exception_ptr &failure : failures)
@@ -154,7 +158,8 @@ int FillGridFromSql(RecordSet &records, const QString &sql, GridControl &grid, c
 
     std::vector<double> totals(columns, 0.0);
     std::vector<GridColumn> cells;
-    if (const ResultTable *rows = opened ? records.rows() : nullptr) cells = ReadColumns(*rows, summed, totals);
+    if (const ResultTable *rows = opened ? records.rows() : nullptr)
+        cells = ReadColumns(*rows, summed, totals);
     records.Close();
     grid.LoadColumns(count + 1, std::move(cells));
 

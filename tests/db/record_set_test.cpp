@@ -10,6 +10,8 @@
 
 #include <QDateTime>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <iomanip>
 
 using namespace Qt::StringLiterals;
@@ -262,6 +264,59 @@ TEST_P(RecordSetTest, AWriteToAnUnknownColumnFailsAndAddsNothing) {
     EXPECT_EQ(countRows(u"select 编号 from YD_Fwsf"_s), 0);
 }
 
+// Enough rows that the cells fill several blocks, and texts from empty to 300 KB, long enough for
+// allocations of their own: they read back whole, also after deletes across the blocks.
+TEST_P(RecordSetTest, ALargeResultReadsBackWholeThroughDeletesAndAdditions) {
+    constexpr int kRows = 40000;
+    // Row i holds i and a text of length(i) × "药", built by the database.
+    auto length = [](int i) { return i % 10000 == 5000 ? 100000 : i % 10000 == 7000 ? 70000 : i % 50; };
+    const QString repeat = isPostgres() ? u"repeat('药', n)"_s : u"replace(hex(zeroblob(n)), '00', '药')"_s;
+    ASSERT_TRUE(conn.Execute(
+        u"insert into YD_Spkc(对应ID,药品名称) "
+        u"with recursive r(i) as (select 1 union all select i+1 from r where i<?), "
+        u"l(i, n) as (select i, case when i%10000=5000 then 100000 when i%10000=7000 then 70000 "
+        u"else i%50 end from r) select i, "_s + repeat + u" from l"_s,
+        {kRows}));
+    ASSERT_TRUE(rs.Open(u"select 编号,对应ID,药品名称 from YD_Spkc order by 编号"_s));
+    ASSERT_EQ(rs.RecordCount(), kRows);
+    auto check = [&](const char *stage) {
+        SCOPED_TRACE(stage);
+        int wrong = 0;
+        for (int r = 0; r < rs.RecordCount() && wrong < 5; ++r) {
+            rs.Move(r);
+            const int i = int(rs.ReadInt(u"对应ID"_s));
+            if (rs.TextAt(r, 2) != QString(length(i), u'药')) {
+                ADD_FAILURE() << "row " << r << " (" << i << ") reads " << rs.TextAt(r, 2).size()
+                              << " characters";
+                ++wrong;
+            }
+        }
+    };
+    check("opened");
+
+    // Every 1000th row goes; the rows after each one move down across the blocks.
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+        if (rs.ReadInt(u"对应ID"_s) % 1000 == 0) {
+            ASSERT_TRUE(rs.Delete());
+        }
+    }
+    EXPECT_EQ(rs.RecordCount(), kRows - kRows / 1000);
+    rs.MoveFirst();
+    EXPECT_EQ(rs.ReadInt(u"对应ID"_s), 1);
+    rs.Move(998);
+    EXPECT_EQ(rs.ReadInt(u"对应ID"_s), 999);
+    rs.Move(999);
+    EXPECT_EQ(rs.ReadInt(u"对应ID"_s), 1001);
+    check("after the deletes");
+
+    rs.AddNew();  // a text of its own allocation, after the deletes
+    rs.WriteInt(u"对应ID"_s, 15000);
+    rs.WriteText(u"药品名称"_s, QString(length(15000), u'药'));
+    ASSERT_TRUE(rs.Update());
+    EXPECT_EQ(rs.RecordCount(), kRows - kRows / 1000 + 1);
+    check("after an addition");
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, RecordSetTest, AllDatabases(), DatabaseName);
 
 // The fast text of a real cell must be exactly ToText's.
@@ -302,7 +357,8 @@ TEST(RealCellTextTest, IsToTextNearHalvesAndDecadeEdges) {
     }
     for (int exponent = -5; exponent <= 13; ++exponent) {
         const double edge = std::pow(10.0, exponent);
-        for (const double near : {edge, edge * 9.9999999999995, edge * 9.99999999999949, edge * 9.99999999999951}) {
+        for (const double near :
+             {edge, edge * 9.9999999999995, edge * 9.99999999999949, edge * 9.99999999999951}) {
             double below = near, above = near;
             for (int step = 0; step < 20; ++step) {
                 values << below << above;

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <string_view>
 
 namespace {
 
@@ -351,6 +353,24 @@ TEST(GridControlTest, CellsKeepTheirTextsThroughRewritesAndDeletes) {
         EXPECT_EQ(grid.CellText(r, 0), r == 3 ? QString() : QStringLiteral("第299轮-%1").arg(original)) << r;
     }
     EXPECT_EQ(grid.CellText(49, 1), u"不变"_qs);
+}
+
+// Cells filled from UTF-8 read as QString::fromUtf8 reads the same bytes, whatever the bytes.
+TEST(GridControlTest, Utf8CellsReadAsFromUtf8ReadsThem) {
+    const QByteArray texts[] = {
+        "", "P123", "2023-07-01 08:05:09", "阿莫西林胶囊", "é", "😀表情", "\xEF\xBF\xBE",  // U+FFFE
+        "\xEF\xBB\xBF西药",                                                      // a leading mark is dropped
+        "西\xEF\xBB\xBF药",                                                      // a later one is kept
+        "\xC0\xAF", "\xED\xA0\x80", "\xE4\xB8", "a\xE4\xB8", "\xF4\x90\x80\x80", "\xFF\xFE" "ab", "\x80",
+        QByteArray(300, 'x'), QString(400, u'药').toUtf8(), QString(400, u'药').toUtf8() + "\xE4",
+    };
+    GridColumn column;
+    column.reserveText(20);  // too little: the column grows as needed
+    for (const QByteArray &text : texts)
+        column.appendUtf8(std::string_view(text.constData(), std::size_t(text.size())));
+    ASSERT_EQ(column.size(), int(std::size(texts)));
+    for (int i = 0; i < column.size(); ++i)
+        EXPECT_EQ(column.at(i), QString::fromUtf8(texts[i])) << i << ": " << texts[i].toHex().constData();
 }
 
 TEST(GridControlTest, AppendRowsAddsEmptyRowsAfterTheLast) {

@@ -3,6 +3,7 @@
 
 #include "core/grid_routines.h"
 #include "platform/grid/grid_control.h"
+#include "platform/text.h"
 #include "support/database_test.h"
 
 #include <QComboBox>
@@ -129,6 +130,60 @@ TEST_P(GridRoutinesTest, TheLastRowFollowsTheSumsAndTheCaption) {
     }
     FillGridFromSql(rs, kBatches, grid, {}, {}, u"1,2"_s, {});
     EXPECT_EQ(grid.CellText(4, 0).toInt(), grid.CellText(1, 0).toInt() * 3 + 3);  // 编号 n, n+1, n+2
+}
+
+// Each cell holds the text that TextAt reads, and each total is the sum of the numbers its
+// column's texts read as: for every kind of value, and for a result large enough to be read on
+// several threads.
+TEST_P(GridRoutinesTest, EveryCellHoldsTheRecordSetsTextAndTotalsAddUpTheTexts) {
+    const QString insert = u"insert into _Temp(val1,val2,txt1) values(?,?,?)"_s;
+    const QVariantList rows[] = {
+        {0, 12.5, u""_s},
+        {-7, 0.1 + 0.2, u"阿莫西林"_s},
+        {2147483647, -3.25, u"😀表情"_s},
+        {-2147483647 - 1, 1e-5, u"é"_s},
+        {3, 123456789012.345, u"12.5盒"_s},
+        {QVariant(), 1e15, u"  3"_s},
+        {5, 1234567.0, QString(600, u'药')},
+        {6, 99.995, QVariant()},
+        {7, QVariant(), u"abc"_s},
+        {8, -0.0, u"-0.5e1"_s},
+    };
+    for (const QVariantList &row : rows) ASSERT_TRUE(conn.Execute(insert, row));
+    struct Case {
+        const char *name;
+        QString sql;
+        QString sums;
+    };
+    const Case cases[] = {
+        {"every kind of value",
+         u"select 编号,val1,val2,txt1,val1*4294967296,(val1>0) from _Temp order by 编号"_s, u"1,2,3,4,5,6"_s},
+        {"a large result",
+         u"with recursive n(i) as (select 1 union all select i+1 from n where i<20000) "
+         u"select i, case when i%7=0 then null else i*0.37 end, '药品'||i from n"_s, u"1,2,3"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FillGridFromSql(rs, c.sql, grid, {}, {}, c.sums, {});
+        ASSERT_TRUE(rs.Open(c.sql));
+        const int count = rs.RecordCount();
+        ASSERT_EQ(grid.RowCount(), count + 2);
+        ASSERT_EQ(grid.ColumnCount(), rs.FieldCount());
+        int wrong = 0;
+        for (int col = 0; col < rs.FieldCount(); ++col) {
+            EXPECT_EQ(grid.CellText(0, col), rs.FieldName(col));
+            double total = 0;
+            for (int r = 0; r < count; ++r) {
+                total += ToNumber(rs.TextAt(r, col));
+                if (grid.CellText(r + 1, col) != rs.TextAt(r, col) && wrong++ < 5)
+                    ADD_FAILURE() << "cell " << r + 1 << "," << col << ": "
+                                  << grid.CellText(r + 1, col).toStdString() << " for "
+                                  << rs.TextAt(r, col).toStdString();
+            }
+            EXPECT_EQ(grid.CellText(count + 1, col), ToText(total)) << col;
+        }
+        rs.Close();
+    }
 }
 
 TEST_P(GridRoutinesTest, AZeroWidthHidesAColumnAndEmptyKindsGivePlainText) {

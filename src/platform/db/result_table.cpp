@@ -9,10 +9,10 @@
 
 namespace {
 
-// "%.13g" of a magnitude in [1e-4, 1e12) without to_chars, which takes about ten times longer:
-// one multiplication by an exact power of ten gives the 13 significant digits as an integer,
-// off by under 0.0012, so its rounding is the exact one unless the fraction is that close to a
-// half. Those, and the edges of a decade, are left to to_chars (0 returned).
+// "%.13g" of a magnitude in [1e-4, 1e12) in about a third of to_chars' time: one multiplication
+// by an exact power of ten gives the 13 significant digits as an integer off by under 0.0012, so
+// rounding it is exact unless its fraction is within 0.002 of a half. Those, and the edges of a
+// decade, are left to to_chars (0 returned).
 std::size_t FastThirteenDigits(double value, char *out) {
     static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7, 1e8,
                                          1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
@@ -64,10 +64,12 @@ std::string_view RealText(double value, NumberText &buffer) {
             const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), whole).ptr;
             return std::string_view(buffer.data(), std::size_t(end - buffer.data()));
         }
-        if (const std::size_t length = FastThirteenDigits(value, buffer.data())) return std::string_view(buffer.data(), length);
-        const auto result =
-            std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::general, 13);
-        if (result.ec == std::errc()) return std::string_view(buffer.data(), std::size_t(result.ptr - buffer.data()));
+        if (const std::size_t length = FastThirteenDigits(value, buffer.data()))
+            return std::string_view(buffer.data(), length);
+        const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                          std::chars_format::general, 13);
+        if (result.ec == std::errc())
+            return std::string_view(buffer.data(), std::size_t(result.ptr - buffer.data()));
     }
     const QByteArray text = ToText(value).toLatin1();  // at most 22 characters
     const std::size_t length = std::min(std::size_t(text.size()), buffer.size());

@@ -220,7 +220,8 @@ public:
         switch (type(row, column)) {
         case CellType::Null: break;
         case CellType::Int: {
-            const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), intAt(row, column)).ptr;
+            const auto end =
+                std::to_chars(buffer.data(), buffer.data() + buffer.size(), intAt(row, column)).ptr;
             return std::string_view(buffer.data(), std::size_t(end - buffer.data()));
         }
         case CellType::Real: return RealText(realAt(row, column), buffer);

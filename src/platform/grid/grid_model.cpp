@@ -10,7 +10,7 @@ namespace {
 constexpr Qt::Alignment kDefaultAlignment = Qt::AlignLeft | Qt::AlignVCenter;
 
 // UTF-8 into UTF-16 for text that is well-formed and does not start with a byte-order mark, the
-// text of nearly every cell, several times faster than QStringDecoder for short texts. Returns
+// text of nearly every cell, in about a third of QStringDecoder's time for short texts. Returns
 // nullptr for anything else (a bad, overlong or truncated sequence, a surrogate, a value past
 // U+10FFFF, a leading mark), which is left to Qt's decoder and its replacement characters.
 const char16_t *DecodeWellFormedUtf8(const unsigned char *p, const unsigned char *end, char16_t *out) {
@@ -32,8 +32,10 @@ const char16_t *DecodeWellFormedUtf8(const unsigned char *p, const unsigned char
             *out++ = char16_t(code);
             p += 3;
         } else if (lead >= 0xF0 && lead < 0xF5) {
-            if (end - p < 4 || !continuation(p[1]) || !continuation(p[2]) || !continuation(p[3])) return nullptr;
-            const unsigned code = ((lead & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+            if (end - p < 4 || !continuation(p[1]) || !continuation(p[2]) || !continuation(p[3]))
+                return nullptr;
+            const unsigned code =
+                ((lead & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
             if (code < 0x10000 || code > 0x10FFFF) return nullptr;
             *out++ = char16_t(0xD800 + ((code - 0x10000) >> 10));
             *out++ = char16_t(0xDC00 + ((code - 0x10000) & 0x3FF));
@@ -68,7 +70,8 @@ void GridColumn::appendUtf8(std::string_view utf8) {
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         buffer.resize(decoder.requiredSpace(qsizetype(utf8.size())));
         auto *start = reinterpret_cast<QChar *>(buffer.data());
-        end = reinterpret_cast<const char16_t *>(decoder.appendToBuffer(start, QByteArrayView(utf8.data(), qsizetype(utf8.size()))));
+        end = reinterpret_cast<const char16_t *>(
+            decoder.appendToBuffer(start, QByteArrayView(utf8.data(), qsizetype(utf8.size()))));
     }
     cells_.push_back(store(QStringView(buffer.data(), end - buffer.data())));
 }

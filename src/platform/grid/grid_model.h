@@ -25,7 +25,7 @@ public:
     }
     QString at(int row) const { return view(row).toString(); }
     void append(QStringView text) { cells_.push_back(store(text)); }
-    // Appends UTF-8 text as QString::fromUtf8 reads it, decoded straight into the buffer.
+    // Appends UTF-8 text as QString::fromUtf8 reads it, without making a QString.
     void appendUtf8(std::string_view utf8);
     // Room for this many more UTF-16 units, so that a bulk fill never regrows the buffer.
     void reserveText(std::size_t units) { pool_.reserve(pool_.size() + units); }
