@@ -4,10 +4,12 @@ set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/setup.sh
 build=${CLINIC_BUILD:-build}
+# CLINIC_JOBS: how many compile and test jobs at once (default: every core).
+jobs=${CLINIC_JOBS:-$(nproc)}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${CLINIC_CMAKE_ARGS:-} >/dev/null
-cmake --build "$build" -j"$(nproc)"
+cmake --build "$build" -j"$jobs"
 source scripts/test_postgres.sh
 trap pg_stop EXIT
 pg_start
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "$@"
+ctest --test-dir "$build" --output-on-failure -j"$jobs" "$@"
