@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 
+class DbConnection;
 class QLineEdit;
 class QWidget;
 struct NestedModuleWindowParameters;
@@ -23,6 +24,11 @@ struct BookkeepingArguments {
     QString payee;
     QString payment; // 付款方式
     QString remark;
+    // Run by the window's save inside its transaction, on its connection, right after
+    // PostFundEntry wrote the row (whose 编号 it is given): the caller's own rows of the same
+    // event (a visit marked charged) commit or roll back with the fund row. Returning false
+    // undoes the whole save, which then tells the user it failed. May be empty.
+    std::function<bool(DbConnection &connection, qint64 fundingId)> alsoInSave;
 };
 
 struct ToolWindowOpeners {

@@ -1,5 +1,8 @@
 #include "clinical/clinical_menu.h"
 
+#include "admin/tool_windows.h"
+#include "clinical/classic_formula_window.h"
+#include "clinical/formula_lines_window.h"
 #include "clinical/prescribing_window.h"
 #include "core/main_menu.h"
 
@@ -7,4 +10,6 @@ using namespace Qt::StringLiterals;
 
 void RegisterClinicalMenuItems() {
     RegisterWindowOpener(u"诊断开方"_s, [] { OpenNewPrescription(); });
+    toolWindowOpeners().formulaLines = OpenFormulaLinesWindow;
+    toolWindowOpeners().classicFormula = OpenClassicFormulaWindow;
 }

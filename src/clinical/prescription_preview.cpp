@@ -38,10 +38,10 @@ void StartPaper(GridControl &target, int rows, const std::vector<int> &widths) {
     target.SetCell(0, 0, u"Rp."_s);
 }
 
-void FinishPaper(GridControl &target) {
+void FinishPaper(GridControl &target, int pointSize = 0) {
     const int last = target.RowCount() - 1;
     const int right = target.ColumnCount() - 1;
-    target.SetRangeFont(1, 0, last, right, kPaperFont);
+    target.SetRangeFont(1, 0, last, right, kPaperFont, pointSize);
     target.SetRangeAlignment(1, 0, last, right, Qt::AlignLeft | Qt::AlignVCenter);
     target.viewport()->update();
 }
@@ -57,20 +57,13 @@ QString LineUnit(const GridControl &source, int row, const Columns &c) {
 }
 
 void DrawHerbal(const GridControl &source, GridControl &target, const Columns &c) {
-    StartPaper(target, 16, {40, 110, 110, 110});
-    int placed = 0;
+    QStringList herbs;
     for (int r = 1; r < source.RowCount(); ++r) {
         const QString name = source.CellText(r, c.name);
         if (name.isEmpty()) continue;
-        const int row = 1 + placed / 3;
-        EnsureRow(target, row);
-        target.SetCell(row, 1 + placed % 3,
-                       name + u" "_s + ToText(ToNumber(source.CellText(r, c.quantity))) +
-                           LineUnit(source, r, c));
-        target.SetRowHeight(row, 30);
-        ++placed;
+        herbs << name + u" "_s + ToText(ToNumber(source.CellText(r, c.quantity))) + LineUnit(source, r, c);
     }
-    FinishPaper(target);
+    DrawHerbSheet(target, herbs, 16);
 }
 
 void DrawWestern(const GridControl &source, GridControl &target, const Columns &c) {
@@ -103,6 +96,17 @@ void DrawWestern(const GridControl &source, GridControl &target, const Columns &
 const QString kSkipTail = u"是否跳过该药品？\r\n点击【是】跳过，【否】退出。"_s;
 
 } // namespace
+
+void DrawHerbSheet(GridControl &target, const QStringList &herbs, int paperRows, int pointSize) {
+    StartPaper(target, paperRows, {40, 110, 110, 110});
+    for (int placed = 0; placed < herbs.size(); ++placed) {
+        const int row = 1 + placed / 3;
+        EnsureRow(target, row);
+        target.SetCell(row, 1 + placed % 3, herbs[placed]);
+        target.SetRowHeight(row, 30);
+    }
+    FinishPaper(target, pointSize);
+}
 
 double BuildPrescriptionPreview(const QString &kind, const GridControl &source, GridControl &target,
                                 PreviewSource layout) {

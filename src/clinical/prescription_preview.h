@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class DbConnection;
@@ -25,6 +26,11 @@ enum class PreviewSource {
 // the prescription grid, 0 otherwise.
 double BuildPrescriptionPreview(const QString &kind, const GridControl &source, GridControl &target,
                                 PreviewSource layout);
+
+// The TCM paper: "Rp." in the corner of a 4-column sheet of paperRows rows (widths 40, 110, 110,
+// 110), the herb texts three to a row from row 1, each row used 30 high, in 新宋体 (pointSize 0:
+// the grid's size). Rows are added when the herbs need more than the paper's.
+void DrawHerbSheet(GridControl &target, const QStringList &herbs, int paperRows, int pointSize = 0);
 
 struct FormulaImport {
     bool found = false;   // the formula exists
