@@ -1,9 +1,11 @@
 // The save of one visit with 30 drug lines and a service line, charged and dispensed, on a
-// database holding 100,000 visits and 1,000,000 drug lines; and one drug line written with the
-// list the window reloads after it. PostgreSQL runs when CLINIC_TEST_PG names a cluster
-// (scripts/test_postgres.sh starts one).
+// database holding 100,000 visits and 1,000,000 drug lines; one drug line written with the
+// list the window reloads after it; and the 30 takes of a dispense through the stock routine
+// beside 30 plain decrements of the same batches, each in one transaction. PostgreSQL runs
+// when CLINIC_TEST_PG names a cluster (scripts/test_postgres.sh starts one).
 
 #include "clinical/prescription_save.h"
+#include "core/ledger.h"
 #include "core/settings.h"
 #include "platform/db/db_connection.h"
 #include "platform/db/record_set.h"
@@ -194,6 +196,42 @@ void WriteLineAndReload(benchmark::State &state, DbConnection &c) {
     }
 }
 
+// The dispense's stock statements alone: ours take only what is there (and read nothing more
+// when it is); the bare baseline subtracts unconditionally.
+void ThirtyTakes(benchmark::State &state, DbConnection &c, bool bare) {
+    for (auto _ : state) {
+        Transaction tx(c);
+        for (int i = 0; i < kLinesPerSave; ++i) {
+            const PrescriptionLine line = Line(i);
+            const double quantity = line.times * line.dose;
+            const bool ok = bare ? c.Execute(u"update YD_Spkc set 库存数量=库存数量-? where 编号=?"_s,
+                                             {quantity, line.batchId})
+                                 : bool(MoveStockForVisit(c, line.batchId, quantity, StockSign::Out));
+            if (!ok) {
+                state.SkipWithError("take failed");
+                return;
+            }
+        }
+        if (!tx.commit()) {
+            state.SkipWithError("commit failed");
+            return;
+        }
+    }
+}
+
+void TakesOnSqlite(benchmark::State &state) {
+    if (DbConnection *c = SqliteClinic(state)) ThirtyTakes(state, *c, false);
+}
+void BareTakesOnSqlite(benchmark::State &state) {
+    if (DbConnection *c = SqliteClinic(state)) ThirtyTakes(state, *c, true);
+}
+void TakesOnPostgres(benchmark::State &state) {
+    if (DbConnection *c = PostgresClinic(state)) ThirtyTakes(state, *c, false);
+}
+void BareTakesOnPostgres(benchmark::State &state) {
+    if (DbConnection *c = PostgresClinic(state)) ThirtyTakes(state, *c, true);
+}
+
 void SaveOnSqlite(benchmark::State &state) {
     if (DbConnection *c = SqliteClinic(state)) SaveChargeDispense(state, *c);
 }
@@ -211,8 +249,12 @@ void LineOnPostgres(benchmark::State &state) {
 
 BENCHMARK(SaveOnSqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(LineOnSqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(TakesOnSqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BareTakesOnSqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(SaveOnPostgres)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(LineOnPostgres)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(TakesOnPostgres)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BareTakesOnPostgres)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 int main(int argc, char **argv) {
     ScriptedHost host; // the log's clock and account come from the host and the settings

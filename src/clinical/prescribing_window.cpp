@@ -621,14 +621,18 @@ void PrescribingWindow::onConfirmDrugLine() {
     line.cost = entry_->cost;
     line.show = ui_.组合框_处方显示->currentText();
     const double percent = appSettings().compensationPercent;
+    StockShortage shortage;
     const bool written =
         ui_.单选框_修改->isChecked()
-            ? UpdatePrescriptionLine(conn_, selectedLineId_, visitId(), operator_, line, percent, Now())
+            ? UpdatePrescriptionLine(conn_, selectedLineId_, visitId(), operator_, line, percent, Now(), &shortage)
             : AddPrescriptionLine(conn_, visitId(), operator_, line, percent, Now()) > 0;
     state_.kind = kind;
     if (!written) {
         ReloadDrugLines();
-        MessageBox(u"数据保存失败！"_s, kErrorTitle, MessageIcon::Error);
+        if (shortage.batchId > 0)
+            MessageBox(StockShortageText(shortage), u"库存不足"_s, MessageIcon::Error);
+        else
+            MessageBox(u"数据保存失败！"_s, kErrorTitle, MessageIcon::Error);
         return;
     }
     ui_.单选框_添加->setChecked(true);
@@ -850,8 +854,12 @@ void PrescribingWindow::onSave() {
         MessageBox(u"该处方记录已不存在，无法保存！"_s, kErrorTitle, MessageIcon::Error);
         return;
     }
+    if (result.status == PrescriptionSaveResult::Short) {
+        MessageBox(StockShortageText(result.shortage), u"库存不足"_s, MessageIcon::Error);
+        return;
+    }
     if (!result) {
-        MessageBox(u"保存失败，数据未保存！"_s, kErrorTitle, MessageIcon::Error);
+        MessageBox(SaveFailureText(u"保存失败，数据未保存！"_s, conn_), kErrorTitle, MessageIcon::Error);
         return;
     }
     lastSavedVisit_ = result.visitId;

@@ -83,7 +83,7 @@ std::optional<StoredLine> ReadOwnLine(DbConnection &connection, qint64 lineId, q
 bool ReturnLineStock(DbConnection &connection, const StoredLine &line) {
     const double quantity = StockQuantity(line.times, line.dose);
     if (!(quantity > 0) || line.batchId <= 0) return true;
-    return MoveStockForVisit(connection, line.batchId, quantity, StockSign::In);
+    return bool(MoveStockForVisit(connection, line.batchId, quantity, StockSign::In));
 }
 
 bool ReadSums(DbConnection &connection, qint64 visitId, double &drugs, double &services) {
@@ -155,30 +155,35 @@ bool Charge(DbConnection &connection, const PrescriptionSave &save, qint64 visit
     return true;
 }
 
-bool Dispense(DbConnection &connection, const PrescriptionSave &save, qint64 visitId,
-              PrescriptionSaveResult &result) {
+StockMove Dispense(DbConnection &connection, const PrescriptionSave &save, qint64 visitId,
+                   PrescriptionSaveResult &result) {
     if (!connection.Execute(u"update YD_Zd set 取药标记='√',司药=? where 编号=?"_s,
                             {save.dispenser, visitId}))
-        return false;
+        return {};
     RecordSet rs;
     rs.Bind(connection);
     // Batches in one order everywhere, so two workstations lock them without a deadlock.
     if (!rs.Open(
             u"select 编号,库存ID,次数,剂量 from YD_Zdypmx where 对应ID=? and 增减=0 order by 库存ID,编号"_s,
             {visitId}))
-        return false;
+        return {};
     for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
         // Marked first: a line another window dispensed meanwhile is not at 0 any more.
         if (!connection.Execute(u"update YD_Zdypmx set 增减=-1 where 编号=? and 增减=0"_s,
                                 {rs.ReadInt(u"编号"_s)}))
-            return false;
+            return {};
         if (connection.changes() != 1) continue;
         const double quantity = StockQuantity(rs.ReadInt(u"次数"_s), rs.ReadNumber(u"剂量"_s));
-        if (quantity > 0 && !MoveStockForVisit(connection, rs.ReadInt(u"库存ID"_s), quantity, StockSign::Out))
-            return false;
+        if (quantity > 0) {
+            const StockMove move =
+                MoveStockForVisit(connection, rs.ReadInt(u"库存ID"_s), quantity, StockSign::Out);
+            if (!move) return move;
+        }
         ++result.dispensedLines;
     }
-    return true;
+    StockMove done;
+    done.status = StockMove::Moved;
+    return done;
 }
 
 } // namespace
@@ -215,7 +220,7 @@ qint64 AddPrescriptionLine(DbConnection &connection, qint64 visitId, const QStri
 
 bool UpdatePrescriptionLine(DbConnection &connection, qint64 lineId, qint64 visitId,
                             const QString &operatorName, const PrescriptionLine &line,
-                            double compensationPercent, const QDateTime &time) {
+                            double compensationPercent, const QDateTime &time, StockShortage *shortage) {
     if (lineId <= 0 || visitId < 0 || !ValidLine(line) || !Finite(compensationPercent)) return false;
     Transaction tx(connection);
     if (!tx.ok()) return false;
@@ -230,9 +235,13 @@ bool UpdatePrescriptionLine(DbConnection &connection, qint64 lineId, qint64 visi
              line.dose, line.price, line.cost, compensationPercent, TimeValue(time), line.show, lineId}) ||
         connection.changes() != 1)
         return false;
-    if (stored->dispensed &&
-        !MoveStockForVisit(connection, line.batchId, StockQuantity(line.times, line.dose), StockSign::Out))
-        return false;
+    if (stored->dispensed) {
+        // Its own old goods are back in the batch already, so they count as there.
+        const StockMove move =
+            MoveStockForVisit(connection, line.batchId, StockQuantity(line.times, line.dose), StockSign::Out);
+        if (move.status == StockMove::Short && shortage) *shortage = move.shortage;
+        if (!move) return false;
+    }
     return tx.commit();
 }
 
@@ -352,7 +361,16 @@ PrescriptionSaveResult SavePrescription(DbConnection &connection, const Prescrip
     // The fund row before the stock: the order every workstation keeps (see ledger.h).
     if (save.charge && (!Charge(connection, save, id, result.total, result) || !Step(4))) return result;
     if (!save.charge && marks.charged) result.fundId = ExistingFundRow(connection, id);
-    if (save.dispense && (!Dispense(connection, save, id, result) || !Step(5))) return result;
+    if (save.dispense) {
+        const StockMove dispensed = Dispense(connection, save, id, result);
+        if (dispensed.status == StockMove::Short) {
+            result.status = PrescriptionSaveResult::Short;  // rolled back: no marks, no fund row
+            result.shortage = dispensed.shortage;
+            result.dispensedLines = 0;
+            return result;
+        }
+        if (!dispensed || !Step(5)) return result;
+    }
 
     if (!WriteOperationLog(u"操作诊断开方"_s, connection) || !Step(6)) return result;
     if (!tx.commit()) return result;

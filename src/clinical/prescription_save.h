@@ -10,6 +10,8 @@
 // changed or deleted gives its goods back first, and a dispense moves only lines still at 0, so
 // no visit takes its stock twice.
 
+#include "core/ledger.h"
+
 #include <QDateTime>
 #include <QString>
 #include <functional>
@@ -46,12 +48,15 @@ bool DiscardPendingPrescriptionLines(DbConnection &connection, const QString &op
 
 // Lines of a visit: visitId 0 is the operator's pending visit. A line is changed or deleted only
 // when it belongs to that visit (and, for a pending visit, to the operator). The writers refuse
-// amounts that are not finite and quantities, doses and counts that are not positive.
+// amounts that are not finite and quantities, doses and counts that are not positive. A
+// dispensed line that is changed takes its new goods from its batch: when the batch has too
+// little, nothing changes and *shortage (when given) says which batch and what is left.
 qint64 AddPrescriptionLine(DbConnection &connection, qint64 visitId, const QString &operatorName,
                            const PrescriptionLine &line, double compensationPercent, const QDateTime &time);
 bool UpdatePrescriptionLine(DbConnection &connection, qint64 lineId, qint64 visitId,
                             const QString &operatorName, const PrescriptionLine &line,
-                            double compensationPercent, const QDateTime &time);
+                            double compensationPercent, const QDateTime &time,
+                            StockShortage *shortage = nullptr);
 bool DeletePrescriptionLine(DbConnection &connection, qint64 lineId, qint64 visitId,
                             const QString &operatorName);
 
@@ -96,8 +101,10 @@ struct PrescriptionSave {
 };
 
 struct PrescriptionSaveResult {
-    enum Status { Saved, Missing, Failed };
+    // Short: the dispense found a batch with less than its lines take; nothing was saved.
+    enum Status { Saved, Missing, Short, Failed };
     Status status = Failed;
+    StockShortage shortage;   // when Short
     qint64 visitId = 0;
     double drugAmount = 0;    // 药品金额: Σ 剂量 × 次数 × 单价 of the visit's lines
     double serviceAmount = 0; // 服务金额: Σ 次数 × 单价

@@ -98,6 +98,13 @@ void CloseWindowDatabase(DbConnection &connection, RecordSet &records) {
     if (records.isOpen()) records.Close();
 }
 
+QString SaveFailureText(const QString &text, const DbConnection &connection) {
+    if (connection.lastErrorBusy())
+        return text + u"\r\n数据库正被其他工作站占用，请稍后再试。"_s;
+    const QString reason = connection.lastError().trimmed();
+    return reason.isEmpty() ? text : text + u"\r\n"_s + reason;
+}
+
 QString FormatSqlDate(const QString &dateText) {
     const QDateTime time = ParseDbDateTime(dateText);
     if (!time.isValid()) return {};

@@ -17,6 +17,11 @@ bool TryConnectWindowDatabase(DbConnection &connection, RecordSet &records, cons
 // Closes the connection when it is open, then the record set.
 void CloseWindowDatabase(DbConnection &connection, RecordSet &records);
 
+// The message of a change that was not saved: the fixed text, then why, as the database said
+// it (its first error: a full disk, not the rollback that failed after it), or that another
+// workstation held the database too long.
+QString SaveFailureText(const QString &text, const DbConnection &connection);
+
 // The date of the text at midnight, as the databases store it: "2023-07-01 00:00:00" (zero
 // padded, so dates compare as text on SQLite). "" when the text is not a date. The caller
 // adds the quotes.

@@ -6,6 +6,7 @@
 #include "platform/db/record_set.h"
 #include "platform/text.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -25,13 +26,48 @@ QVariant TimeValue(const QDateTime &time) {
 
 bool PositiveQuantity(double quantity) { return std::isfinite(quantity) && quantity > 0; }
 
-const char *SignText(StockSign sign) { return sign == StockSign::In ? "+" : "-"; }
+// Stock is kept as a double: 0.3 bought and 0.1 sold three times leaves 0.09999999999999998,
+// and the last 0.1 must still be there. A take within this of the stock empties the batch.
+constexpr double kStockTolerance = 1e-7;
 
-bool MoveBatch(DbConnection &connection, qint64 batchId, double quantity, StockSign sign) {
-    // Relative in SQL with a bound delta: two workstations moving one batch both count.
-    const QString sql = u"update YD_Spkc set 库存数量=库存数量"_s + QLatin1StringView(SignText(sign))
-                        + u"? where 编号=?"_s;
-    return connection.Execute(sql, {quantity, batchId});
+StockShortage ReadShortage(DbConnection &connection, qint64 batchId, double wanted) {
+    StockShortage shortage;
+    shortage.batchId = batchId;
+    shortage.wanted = wanted;
+    RecordSet rs;
+    rs.Bind(connection);
+    if (rs.Open(u"select 药品名称,批号,库存数量 from YD_Spkc where 编号=?"_s, {batchId}) && rs.RecordCount() > 0) {
+        shortage.exists = true;
+        shortage.drugName = rs.ReadText(u"药品名称"_s);
+        shortage.batchNumber = rs.ReadText(u"批号"_s);
+        shortage.available = rs.ReadNumber(u"库存数量"_s);
+    }
+    return shortage;
+}
+
+StockMove Moved() {
+    StockMove move;
+    move.status = StockMove::Moved;
+    return move;
+}
+
+StockMove TakeFromBatch(DbConnection &connection, qint64 batchId, double quantity) {
+    // Check and take in one statement: the row lock (PostgreSQL) or the single writer (SQLite)
+    // makes a second till see the first one's take before it decides.
+    if (!connection.Execute(u"update YD_Spkc set 库存数量=case when 库存数量<? then 0 else 库存数量-? end "
+                            "where 编号=? and 库存数量>=?"_s,
+                            {quantity, quantity, batchId, quantity - kStockTolerance}))
+        return {};
+    if (connection.changes() == 1) return Moved();
+    StockMove move;
+    move.status = StockMove::Short;
+    move.shortage = ReadShortage(connection, batchId, quantity);
+    return move;
+}
+
+StockMove GiveBackToBatch(DbConnection &connection, qint64 batchId, double quantity) {
+    if (!connection.Execute(u"update YD_Spkc set 库存数量=库存数量+? where 编号=?"_s, {quantity, batchId})) return {};
+    return Moved();
 }
 
 }  // namespace
@@ -84,10 +120,21 @@ FundPosting PostFundEntry(DbConnection &connection, const FundEntry &entry) {
     return result;
 }
 
-bool MoveStockForVisit(DbConnection &connection, qint64 visitId, StockSign sign) {
-    if (visitId <= 0) return false;  // 0 would be every operator's pending lines
+QString StockShortageText(const StockShortage &shortage) {
+    QString text = u"库存量不足！\r\n"_s;
+    if (!shortage.exists)
+        return text + u"库存ID："_s + QString::number(shortage.batchId) + u" 的批次已不存在，当前库存量：0"_s;
+    text += shortage.drugName + u"（"_s;
+    if (!shortage.batchNumber.isEmpty()) text += u"批号："_s + shortage.batchNumber + u"，"_s;
+    text += u"库存ID："_s + QString::number(shortage.batchId) + u"）当前库存量："_s
+            + ToText(std::max(0.0, shortage.available));
+    return text;
+}
+
+StockMove MoveStockForVisit(DbConnection &connection, qint64 visitId, StockSign sign) {
+    if (visitId <= 0) return {};  // 0 would be every operator's pending lines
     Transaction tx(connection);
-    if (!tx.ok()) return false;
+    if (!tx.ok()) return {};
 
     RecordSet rs;
     rs.Bind(connection);
@@ -95,25 +142,28 @@ bool MoveStockForVisit(DbConnection &connection, qint64 visitId, StockSign sign)
     QString sql = u"select 库存ID,次数,剂量 from YD_Zdypmx where 对应ID=?"_s;
     if (sign == StockSign::In) sql += u" and 增减=-1"_s;
     sql += u" order by 库存ID,编号"_s;
-    if (!rs.Open(sql, {visitId})) return false;
+    if (!rs.Open(sql, {visitId})) return {};
     for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
         // 13 significant digits, the form in which the quantity always reached SQL.
         const double quantity =
             ToNumber(ToText(double(rs.ReadInt(u"次数"_s)) * rs.ReadNumber(u"剂量"_s)));
         if (!PositiveQuantity(quantity)) continue;
-        if (!MoveBatch(connection, rs.ReadInt(u"库存ID"_s), quantity, sign)) return false;
+        const StockMove move = MoveStockForVisit(connection, rs.ReadInt(u"库存ID"_s), quantity, sign);
+        if (!move) return move;
     }
     rs.Close();
     // Returned goods are back: a second return of the same lines moves nothing.
     if (sign == StockSign::In
         && !connection.Execute(u"update YD_Zdypmx set 增减=0 where 对应ID=? and 增减=-1"_s, {visitId}))
-        return false;
-    return tx.commit();
+        return {};
+    if (!tx.commit()) return {};
+    return Moved();
 }
 
-bool MoveStockForVisit(DbConnection &connection, qint64 batchId, double quantity, StockSign sign) {
-    if (batchId <= 0 || !PositiveQuantity(quantity)) return false;
-    return MoveBatch(connection, batchId, quantity, sign);
+StockMove MoveStockForVisit(DbConnection &connection, qint64 batchId, double quantity, StockSign sign) {
+    if (batchId <= 0 || !PositiveQuantity(quantity)) return {};
+    return sign == StockSign::Out ? TakeFromBatch(connection, batchId, quantity)
+                                  : GiveBackToBatch(connection, batchId, quantity);
 }
 
 double ComputeCompensation(DbConnection &connection, qint64 visitId, int kind, bool *ok) {

@@ -48,16 +48,46 @@ enum class StockSign {
     In,   // "+": the goods come back
 };
 
-// Moves the stock of every drug line of a visit (YD_Zdypmx 对应ID = visit) by 次数 × 剂量 on its
-// batch. Out moves every line; In moves only lines whose goods left (增减 = -1) and sets them
-// back to 0, so stock that never left is not returned. A line whose quantity is not a positive
-// number moves nothing. False when a statement failed or the visit id is not positive.
-bool MoveStockForVisit(DbConnection &connection, qint64 visitId, StockSign sign = StockSign::Out);
+// The batch that could not give what was asked, as it stood when the take failed.
+struct StockShortage {
+    qint64 batchId = 0;   // YD_Spkc 编号
+    bool exists = false;  // false: the batch is gone
+    QString drugName;     // 药品名称 of the batch
+    QString batchNumber;  // 批号
+    double available = 0; // 库存数量 left
+    double wanted = 0;    // what the line asked for
+};
 
-// Moves one batch by a positive quantity. False for a quantity that is not a positive number,
-// a batch id that is not positive, or a failed statement.
-bool MoveStockForVisit(DbConnection &connection, qint64 batchId, double quantity,
-                       StockSign sign = StockSign::Out);
+// What a stock movement did. Moved converts to true; Short names the batch that had too little
+// (the caller's transaction must roll back: nothing of the event may stay); Failed is a
+// statement that failed or a quantity that is not a positive number.
+struct StockMove {
+    enum Status { Moved, Short, Failed };
+    Status status = Failed;
+    StockShortage shortage;  // when Short
+    explicit operator bool() const { return status == Moved; }
+};
+
+// The message the user reads for a shortage: "库存量不足！" with the drug, its batch and what is
+// left.
+QString StockShortageText(const StockShortage &shortage);
+
+// Moves the stock of every drug line of a visit (YD_Zdypmx 对应ID = visit) by 次数 × 剂量 on its
+// batch, each through the one-batch form below, batches in 库存ID order. Out moves every line
+// and stops at the first batch that has too little; In moves only lines whose goods left
+// (增减 = -1) and sets them back to 0, so stock that never left is not returned. A line whose
+// quantity is not a positive number moves nothing. Failed when a statement failed or the visit
+// id is not positive.
+StockMove MoveStockForVisit(DbConnection &connection, qint64 visitId, StockSign sign = StockSign::Out);
+
+// The one place where stock leaves or comes back to a batch. Out takes the quantity only when the
+// batch holds it, in the same statement ("... where 编号=? and 库存数量>=?"), so two workstations
+// selling the last units at once cannot both have them: one affected row, or Short with what the
+// batch holds now. In adds the quantity back (a batch deleted meanwhile takes nothing back and
+// that is not a failure). Failed for a quantity that is not a positive number, a batch id that is
+// not positive, or a failed statement. Runs in the caller's transaction; no table is locked.
+StockMove MoveStockForVisit(DbConnection &connection, qint64 batchId, double quantity,
+                            StockSign sign = StockSign::Out);
 
 enum class CompensationKind { Drugs = 1, Services = 2, Both = 3 };
 

@@ -220,7 +220,13 @@ ChargeResult ChargeRetailSale(DbConnection &connection, const CounterCharge &cha
 
     // The fund row before the stock: the order every workstation keeps (see ledger.h).
     if (!PostFundEntry(connection, IncomeRow(charge, id, total)) || !Step(4)) return result;
-    if (!MoveStockForVisit(connection, id, StockSign::Out) || !Step(5)) return result;
+    const StockMove moved = MoveStockForVisit(connection, id, StockSign::Out);
+    if (moved.status == StockMove::Short) {
+        result.status = ChargeResult::Short;  // the transaction rolls back: no header, no fund row
+        result.shortage = moved.shortage;
+        return result;
+    }
+    if (!moved || !Step(5)) return result;
     if (!tx.commit()) return result;
 
     result.status = ChargeResult::Charged;

@@ -5,6 +5,8 @@
 // such a record. Every change that spans several rows is one transaction: it all happens or
 // nothing does.
 
+#include "core/ledger.h"
+
 #include <QDateTime>
 #include <QString>
 #include <functional>
@@ -71,8 +73,11 @@ struct CounterCharge {
 };
 
 struct ChargeResult {
-    enum Status { Charged, NoLines, Failed };
+    // Short: a batch holds less than its lines take (another till sold it meanwhile); nothing
+    // was recorded and the lines are still pending.
+    enum Status { Charged, NoLines, Short, Failed };
     Status status = Failed;
+    StockShortage shortage;  // when Short
     qint64 recordId = 0;  // the new YD_Zd 编号
     double total = 0;     // 药品金额 (服务金额): Σ of the lines bound
     int lines = 0;

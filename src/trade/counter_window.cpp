@@ -164,8 +164,14 @@ bool CounterWindow::onCharge() {
         Beep();
         return false;
     }
+    if (result.status == ChargeResult::Short) {
+        // Another till sold the goods since the line was entered: nothing was charged.
+        MessageBox(StockShortageText(result.shortage), u"库存不足"_s, MessageIcon::Error);
+        listPendingLines();
+        return false;
+    }
     if (!result) {
-        MessageBox(u"收款失败，数据未保存！"_s, kErrorTitle, MessageIcon::Error);
+        MessageBox(SaveFailureText(u"收款失败，数据未保存！"_s, conn_), kErrorTitle, MessageIcon::Error);
         return false;
     }
     lastChargedId_ = result.recordId;

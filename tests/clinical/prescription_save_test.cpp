@@ -309,6 +309,41 @@ TEST_P(PrescriptionSaveTest, AFailureAtAnyStepLeavesNothingOfTheSave) {
     EXPECT_TRUE(SavePrescription(conn, NewVisit(true, true)));
 }
 
+// A dispense that finds a batch with less than its line takes saves nothing: no visit, no
+// marks, no income row, no log, and the batch of the other line keeps its goods.
+TEST_P(PrescriptionSaveTest, ADispenseShortOfStockSavesNothingAndNamesTheBatch) {
+    ASSERT_GT(AddPrescriptionLine(conn, 0, u"李医生"_s, Line(clinic.ibuprofen, 1, 1, 1, 22, u"盒"_s), 60, Today()), 0);
+    ASSERT_GT(AddPrescriptionLine(conn, 0, u"李医生"_s, Line(clinic.amoxicillin, 3, 3, 2, 20, u"盒"_s), 60, Today()),
+              0);  // 3 × 2 of the 5 in stock
+    const PrescriptionSaveResult result = SavePrescription(conn, NewVisit(true, true));
+    ASSERT_EQ(result.status, PrescriptionSaveResult::Short);
+    EXPECT_EQ(result.shortage.batchId, clinic.amoxicillin.batch);
+    EXPECT_EQ(result.shortage.drugName, u"阿莫西林胶囊"_s);
+    EXPECT_EQ(result.shortage.batchNumber, u"L001"_s);
+    EXPECT_DOUBLE_EQ(result.shortage.available, 5);
+    EXPECT_EQ(visits(), 0);
+    EXPECT_EQ(rows(u"select 对应ID,增减 from YD_Zdypmx"_s), QStringList({u"0|0"_s, u"0|0"_s}));
+    EXPECT_EQ(countRows(u"select 编号 from _Funding"_s), 0);
+    EXPECT_EQ(countRows(u"select 编号 from _Recording"_s), 0);
+    EXPECT_EQ(stock(clinic.amoxicillin.batch), 5);
+    EXPECT_EQ(stock(clinic.ibuprofen.batch), 10);
+
+    // A dispensed line changed to more than its batch can give back and hold stays as it was.
+    ASSERT_TRUE(DiscardPendingPrescriptionLines(conn, u"李医生"_s));
+    WriteExampleLines();
+    const PrescriptionSaveResult saved = SavePrescription(conn, NewVisit(false, true));
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(stock(clinic.amoxicillin.batch), 3);
+    const qint64 line = qint64(number(u"select 编号 from YD_Zdypmx"_s));
+    StockShortage shortage;
+    EXPECT_FALSE(UpdatePrescriptionLine(conn, line, saved.visitId, u"李医生"_s,
+                                        Line(clinic.amoxicillin, 6, 6, 1, 20, u"盒"_s), 60, Today(), &shortage));
+    EXPECT_EQ(shortage.batchId, clinic.amoxicillin.batch);
+    EXPECT_DOUBLE_EQ(shortage.available, 5);  // its own 2 count as there
+    EXPECT_EQ(stock(clinic.amoxicillin.batch), 3);
+    EXPECT_EQ(rows(u"select 数量,增减 from YD_Zdypmx"_s), QStringList{u"2|-1"_s});
+}
+
 TEST_P(PrescriptionSaveTest, AVisitThatIsGoneIsNotRecreated) {
     PrescriptionSave save = NewVisit(true, true);
     save.visitId = 99;

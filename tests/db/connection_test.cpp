@@ -3,10 +3,12 @@
 
 #include "support/database_test.h"
 
+#include "core/db_routines.h"
 #include "platform/db/db_backend.h"
 #include "platform/db/db_connection.h"
 #include "platform/db/record_set.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -137,6 +139,104 @@ TEST_P(ConnectionTest, ACommitThatTheServerTurnsIntoARollbackIsAFailure) {
     EXPECT_FALSE(conn.inTransaction());
     EXPECT_EQ(countRows(u"select * from YD_Zd"_s), 0);
     EXPECT_FALSE(conn.insertedInto(u"YD_Zd"_s));
+}
+
+// A statement fails, and the rollback after it fails too: the user must read why the statement
+// failed, not that a savepoint was missing.
+TEST_P(ConnectionTest, TheFirstErrorOutlivesARollbackThatFailsAfterIt) {
+    Transaction outer(conn);
+    QString statementError;
+    {
+        Transaction inner(conn);
+        ASSERT_TRUE(inner.ok());
+        // Something has ended the inner level under the guard's feet.
+        ASSERT_TRUE(conn.Execute(u"release savepoint clinic_level_1"_s));
+        EXPECT_FALSE(conn.Execute(u"insert into YD_Zd(没有这列) values(1)"_s));
+        statementError = conn.lastError();
+        ASSERT_FALSE(statementError.isEmpty());
+    }  // its rollback finds no savepoint
+    EXPECT_EQ(conn.lastError(), statementError);
+    // A transaction that begins starts with no error of the last one.
+    outer.commit();
+    Transaction next(conn);
+    EXPECT_TRUE(conn.lastError().isEmpty());
+}
+
+// SQLite ends the whole transaction by itself on a full disk. What the change wrote before is
+// gone with it, and nothing after it may run outside the transaction.
+TEST_P(ConnectionTest, AFullDiskUndoesTheWholeChangeAndNothingRunsAfterIt) {
+    if (isPostgres()) GTEST_SKIP() << "the full disk is the SQLite file's";
+    ASSERT_TRUE(conn.Execute(u"create table 填充(a blob)"_s));
+    RecordSet pages;
+    pages.Bind(conn);
+    ASSERT_TRUE(pages.Open(u"pragma page_count"_s));
+    const qint64 count = pages.ReadInt(0);
+    pages.Close();
+    ASSERT_TRUE(conn.Execute(u"pragma max_page_count=%1"_s.arg(count + 2)));
+    {
+        Transaction tx(conn);
+        insertVisit(conn, u"甲"_s);
+        {
+            Transaction inner(conn);
+            EXPECT_FALSE(conn.Execute(u"insert into 填充 values(randomblob(100000))"_s));
+        }
+        EXPECT_TRUE(conn.lastError().contains(u"full"_s)) << conn.lastError().toStdString();
+        EXPECT_FALSE(conn.Execute(u"insert into YD_Zd(医师) values('乙')"_s));
+        EXPECT_FALSE(tx.commit());
+    }
+    // What the user reads of the failed change.
+    EXPECT_EQ(SaveFailureText(u"收款失败，数据未保存！"_s, conn), u"收款失败，数据未保存！\r\ndatabase or disk is full"_s);
+    EXPECT_FALSE(conn.inTransaction());
+    EXPECT_EQ(countRows(u"select * from YD_Zd"_s), 0);
+    // The connection works again for the next change.
+    Transaction next(conn);
+    insertVisit(conn, u"丙"_s);
+    EXPECT_TRUE(next.commit());
+    EXPECT_EQ(countRows(u"select * from YD_Zd"_s), 1);
+}
+
+// Another workstation holds the SQLite file: the change waits the busy time-out, then fails and
+// says the database was busy, whether the begin or the commit could not have the file.
+TEST_P(ConnectionTest, ABusyDatabaseWaitsItsTimeOutThenSaysSoAndWritesNothing) {
+    if (isPostgres()) GTEST_SKIP() << "PostgreSQL waits for the row locks it needs";
+    struct Case {
+        const char *what;
+        const char *holder;  // what the other workstation keeps open
+        bool beginFails;
+    };
+    const Case cases[] = {
+        {"a writer holds it", "begin immediate", true},
+        {"a reader holds it at the commit", "begin", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        DbConnection other;
+        ASSERT_TRUE(openAnother(other));
+        ASSERT_TRUE(other.Execute(QString::fromLatin1(c.holder)));
+        RecordSet reading;
+        reading.Bind(other);
+        ASSERT_TRUE(reading.Open(u"select count(*) from YD_Zd"_s));  // a shared lock from now on
+        conn.setBusyTimeout(100);
+        QElapsedTimer clock;
+        clock.start();
+        bool committed = false;
+        {
+            Transaction tx(conn);
+            EXPECT_EQ(tx.ok(), !c.beginFails);
+            if (tx.ok()) {
+                insertVisit(conn, u"甲"_s);
+                committed = tx.commit();
+            }
+        }
+        EXPECT_FALSE(committed);
+        EXPECT_GE(clock.elapsed(), 90);
+        EXPECT_TRUE(conn.lastErrorBusy()) << conn.lastError().toStdString();
+        EXPECT_EQ(SaveFailureText(u"收款失败，数据未保存！"_s, conn),
+                  u"收款失败，数据未保存！\r\n数据库正被其他工作站占用，请稍后再试。"_s);
+        EXPECT_FALSE(conn.inTransaction());
+        ASSERT_TRUE(other.Execute(u"rollback"_s));
+        EXPECT_EQ(countRows(u"select * from YD_Zd"_s), 0);
+    }
 }
 
 TEST_P(ConnectionTest, EachConnectionGetsTheIdOfItsOwnInsert) {

@@ -3,6 +3,8 @@
 #include "support/database_test.h"
 
 #include <QDateTime>
+#include <atomic>
+#include <barrier>
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -281,6 +283,118 @@ TEST_P(StockMovementTest, OneBatchMovesByAPositiveQuantityOnly) {
         EXPECT_DOUBLE_EQ(stock(batch), 12);
     }
     EXPECT_FALSE(MoveStockForVisit(conn, 0, 1.0));
+}
+
+// A take happens only when the batch holds it; what the batch lacks is named, and what it held
+// stays. Decimal quantities that add up to the stock still leave it empty, never below.
+TEST_P(StockMovementTest, ATakeHappensOnlyWhenTheBatchHoldsIt) {
+    struct Case {
+        const char *what;
+        double stock;
+        std::vector<double> takes;
+        int moved;          // how many of the takes go through, the first ones
+        double stockAfter;  // after all of them
+    };
+    const Case cases[] = {
+        {"exactly what is there", 10, {10}, 1, 0},
+        {"more than is there", 10, {10.5}, 0, 10},
+        {"the last units twice", 2, {2, 2}, 1, 0},
+        {"a second line on the batch", 5, {3, 3}, 1, 2},
+        {"0.3 in tenths", 0.3, {0.1, 0.1, 0.1, 0.1}, 3, 0},
+        {"an empty batch", 0, {1}, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const qint64 id = addBatch(c.stock);
+        for (size_t i = 0; i < c.takes.size(); ++i) {
+            const double before = stock(id);
+            const StockMove move = MoveStockForVisit(conn, id, c.takes[i]);
+            if (int(i) < c.moved) {
+                EXPECT_EQ(move.status, StockMove::Moved) << "take " << i;
+            } else {
+                ASSERT_EQ(move.status, StockMove::Short) << "take " << i;
+                EXPECT_TRUE(move.shortage.exists);
+                EXPECT_EQ(move.shortage.batchId, id);
+                EXPECT_EQ(move.shortage.drugName, u"板蓝根"_s);
+                EXPECT_NEAR(move.shortage.available, before, 1e-9);
+                EXPECT_DOUBLE_EQ(move.shortage.wanted, c.takes[i]);
+                EXPECT_DOUBLE_EQ(stock(id), before);
+            }
+        }
+        EXPECT_NEAR(stock(id), c.stockAfter, 1e-9);
+        EXPECT_GE(stock(id), 0);
+    }
+    // A batch that is gone cannot give anything, and taking nothing back from it is no failure.
+    const StockMove gone = MoveStockForVisit(conn, 999, 1.0);
+    ASSERT_EQ(gone.status, StockMove::Short);
+    EXPECT_FALSE(gone.shortage.exists);
+    EXPECT_TRUE(MoveStockForVisit(conn, 999, 1.0, StockSign::In));
+}
+
+TEST_P(StockMovementTest, TheShortageMessageNamesTheDrugItsBatchAndWhatIsLeft) {
+    ASSERT_TRUE(conn.Execute(u"update YD_Spkc set 批号='B2407',库存数量=1.5 where 编号=?"_s, {batch}));
+    const StockMove move = MoveStockForVisit(conn, batch, 2.0);
+    ASSERT_EQ(move.status, StockMove::Short);
+    EXPECT_EQ(StockShortageText(move.shortage),
+              u"库存量不足！\r\n板蓝根（批号：B2407，库存ID：%1）当前库存量：1.5"_s.arg(batch));
+    ASSERT_TRUE(conn.Execute(u"update YD_Spkc set 批号=NULL where 编号=?"_s, {batch}));
+    EXPECT_EQ(StockShortageText(MoveStockForVisit(conn, batch, 2.0).shortage),
+              u"库存量不足！\r\n板蓝根（库存ID：%1）当前库存量：1.5"_s.arg(batch));
+    EXPECT_EQ(StockShortageText(MoveStockForVisit(conn, 999, 2.0).shortage),
+              u"库存量不足！\r\n库存ID：999 的批次已不存在，当前库存量：0"_s);
+}
+
+// A visit whose lines want more of a batch than it holds takes nothing at all, also not from
+// the batches of its other lines.
+TEST_P(StockMovementTest, AVisitThatCannotHaveEveryLineTakesNothing) {
+    addLine(7, otherBatch, 1, 5, -1);
+    addLine(7, batch, 1, 6, -1);
+    addLine(7, batch, 1, 6, -1);  // the two lines on one batch together want 12 of its 10
+    const StockMove move = MoveStockForVisit(conn, 7);
+    ASSERT_EQ(move.status, StockMove::Short);
+    EXPECT_EQ(move.shortage.batchId, batch);
+    EXPECT_DOUBLE_EQ(move.shortage.available, 4);  // what the first line left, inside the visit
+    EXPECT_DOUBLE_EQ(stock(batch), 10);
+    EXPECT_DOUBLE_EQ(stock(otherBatch), 50);
+}
+
+// Two workstations, each in its own transaction, take the last units of one batch at the same
+// moment, round after round: one gets them, the other is told the batch is short, and the batch
+// never goes below zero.
+TEST_P(StockMovementTest, TwoConnectionsTakingTheLastUnitsAtOnceNeverOversell) {
+    constexpr int kRounds = 40;
+    std::vector<qint64> batches;
+    for (int i = 0; i < kRounds; ++i) batches.push_back(addBatch(3));
+    std::barrier meet(2);
+    std::atomic<int> failures{0};
+    std::vector<int> took[2];
+    auto till = [&](int which) {
+        DbConnection own;
+        if (!openAnother(own)) {
+            ++failures;
+            meet.arrive_and_drop();  // the other till does not wait for this one
+            return;
+        }
+        for (int round = 0; round < kRounds; ++round) {
+            // SQLite lets one writer begin at a time: both start together; PostgreSQL sessions
+            // both hold an open transaction before either takes.
+            if (!isPostgres()) meet.arrive_and_wait();
+            Transaction tx(own);
+            if (isPostgres()) meet.arrive_and_wait();
+            const StockMove move = MoveStockForVisit(own, batches[size_t(round)], 2.0);
+            if (move) took[which].push_back(round);
+            if (!tx.ok() || move.status == StockMove::Failed || (move && !tx.commit())) ++failures;
+        }
+    };
+    std::thread first(till, 0), second(till, 1);
+    first.join();
+    second.join();
+    ASSERT_EQ(failures.load(), 0);
+    EXPECT_EQ(took[0].size() + took[1].size(), size_t(kRounds));  // one take per round
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_DOUBLE_EQ(stock(batches[size_t(round)]), 1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, StockMovementTest, AllDatabases(), DatabaseName);

@@ -239,6 +239,28 @@ TEST_P(RetailWindowTest, AQuantityAboveTheBatchStockIsRefusedAndSetToTheStock) {
     }
 }
 
+// Another till sold the goods after the line was entered: the charge is refused with what the
+// batch holds now, and nothing of the sale is recorded; the line waits for the cashier.
+TEST_P(RetailWindowTest, AChargeThatFindsTheBatchSoldMeanwhileSaysWhatIsLeftAndRecordsNothing) {
+    auto w = open();
+    addLine(*w, u"amx"_s, u"8"_s);
+    ASSERT_EQ(pendingLines(), 1);
+    DbConnection otherTill;
+    ASSERT_TRUE(openAnother(otherTill));
+    ASSERT_TRUE(otherTill.Execute(u"update YD_Spkc set 库存数量=5 where 编号=?"_s, {ids.amoxBatch}));
+    ui.clearMessages();
+    w->ui().按钮_收款->click();
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].text,
+              u"库存量不足！\r\n阿莫西林胶囊（批号：B01，库存ID：%1）当前库存量：5"_s.arg(ids.amoxBatch));
+    EXPECT_EQ(ui.messages()[0].title, u"库存不足"_s);
+    EXPECT_EQ(ui.messages()[0].icon, MessageIcon::Error);
+    EXPECT_EQ(countRows(u"select 编号 from YD_Zd"_s), 0);
+    EXPECT_EQ(countRows(u"select 编号 from _Funding"_s), 1);  // the fixture's earlier row only
+    EXPECT_EQ(pendingLines(), 1);
+    EXPECT_DOUBLE_EQ(stockOf(ids.amoxBatch), 5);
+}
+
 TEST_P(RetailWindowTest, RefusalsTellWhyAndWriteNothing) {
     struct Case {
         const char *name;

@@ -21,8 +21,18 @@ public:
     virtual qint64 lastRowid() const { return 0; }
     // The command tag of the last statement ("COMMIT", or "ROLLBACK" for a failed transaction).
     virtual QString commandTag() const { return {}; }
+    // How long a statement waits for a database that another connection holds (SQLite only;
+    // PostgreSQL waits for the row locks it needs).
+    virtual void setBusyTimeout(int milliseconds) { Q_UNUSED(milliseconds); }
+    // False when the engine has ended the open transaction by itself (SQLite rolls the whole
+    // transaction back on a full disk).
+    virtual bool transactionOpen() const { return true; }
     QString error() const { return error_; }
+    // The last failure came from a database held by another connection (SQLite busy or locked,
+    // a PostgreSQL lock that could not be had): trying again later may work.
+    bool busy() const { return busy_; }
 
 protected:
     QString error_;
+    bool busy_ = false;
 };

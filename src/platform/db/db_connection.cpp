@@ -160,6 +160,8 @@ void DbConnection::Close() {
 void DbConnection::forgetSession() {
     insertIds_.clear();
     savedInsertIds_.clear();
+    failedInTransaction_ = false;
+    transactionLost_ = false;
     changes_ = 0;
 }
 
@@ -177,7 +179,14 @@ bool DbConnection::run(const QString &sql, const QVariantList &params, ResultTab
     changes_ = 0;
     if (!backend_) {
         lastError_ = u"the connection is not open"_s;
+        lastErrorBusy_ = false;
         LogFailure(sql, params, lastError_);
+        return false;
+    }
+    if (transactionLost_) {
+        // lastError_ keeps the failure that ended the transaction.
+        LogFailure(sql, params, u"the transaction was rolled back by the database"_s);
+        if (out) out->clear();
         return false;
     }
     const SchemaTable *insertInto = nullptr;
@@ -197,11 +206,14 @@ bool DbConnection::run(const QString &sql, const QVariantList &params, ResultTab
     const bool guard = postgres && inTransaction();
     if (guard && !backend_->run(u"savepoint clinic_statement"_s, {}, nullptr)) {
         lastError_ = backend_->error();
+        lastErrorBusy_ = backend_->busy();
+        failedInTransaction_ = true;
         LogFailure(sql, params, lastError_);
         return false;
     }
     const bool ok = backend_->run(text, params, target);
     const QString error = backend_->error();
+    const bool busy = backend_->busy();
     const qint64 changes = backend_->changes();
     qint64 insertId = 0;
     if (ok && insertInto) {
@@ -222,6 +234,11 @@ bool DbConnection::run(const QString &sql, const QVariantList &params, ResultTab
     if (insertInto) insertIds_.insert(insertInto->name.toLower(), insertId);
     if (!ok) {
         lastError_ = error;
+        lastErrorBusy_ = busy;
+        if (inTransaction()) {
+            failedInTransaction_ = true;
+            if (!backend_->transactionOpen()) transactionLost_ = true;
+        }
         LogFailure(sql, params, error);
         if (out) out->clear();
         return false;
@@ -234,6 +251,7 @@ bool DbConnection::runControl(const QString &sql) {
     if (!backend_) return false;
     if (backend_->run(sql, {}, nullptr)) return true;
     lastError_ = backend_->error();
+    lastErrorBusy_ = backend_->busy();
     LogFailure(sql, {}, lastError_);
     return false;
 }
@@ -254,13 +272,27 @@ const SqlDialect &DbConnection::dialect() const { return DialectFor(kind()); }
 
 QString DbConnection::lastError() const { return lastError_; }
 
+bool DbConnection::lastErrorBusy() const { return lastErrorBusy_; }
+
+void DbConnection::setBusyTimeout(int milliseconds) {
+    if (backend_) backend_->setBusyTimeout(milliseconds);
+}
+
 bool DbConnection::begin() {
     if (!backend_) return false;
     const std::size_t depth = savedInsertIds_.size();
     const QString sql = depth > 0 ? u"savepoint clinic_level_%1"_s.arg(depth)
                         : kind() == DbKind::Sqlite ? u"begin immediate"_s
                                                    : u"begin"_s;
+    if (depth == 0) {
+        // What failed before this change is not why this change fails.
+        lastError_.clear();
+        lastErrorBusy_ = false;
+    } else if (transactionLost_) {
+        return false;  // a savepoint now would start a transaction of its own
+    }
     if (!runControl(sql)) return false;
+    if (depth == 0) failedInTransaction_ = false;
     savedInsertIds_.push_back(insertIds_);
     return true;
 }
@@ -268,6 +300,12 @@ bool DbConnection::begin() {
 bool DbConnection::commit() {
     if (!backend_ || savedInsertIds_.empty()) return false;
     const std::size_t depth = savedInsertIds_.size();
+    if (transactionLost_) {
+        insertIds_ = savedInsertIds_.back();
+        savedInsertIds_.pop_back();
+        if (savedInsertIds_.empty()) transactionLost_ = failedInTransaction_ = false;
+        return false;
+    }
     if (depth > 1) {
         const bool ok = runControl(u"release savepoint clinic_level_%1"_s.arg(depth - 1));
         if (!ok) insertIds_ = savedInsertIds_.back();
@@ -286,12 +324,22 @@ bool DbConnection::commit() {
         insertIds_ = savedInsertIds_.back();
     }
     savedInsertIds_.pop_back();
+    failedInTransaction_ = false;
     return ok;
 }
 
 bool DbConnection::rollback() {
     if (!backend_ || savedInsertIds_.empty()) return false;
     const std::size_t depth = savedInsertIds_.size();
+    if (transactionLost_) {
+        // The database has undone everything already; only the outermost level's end is news.
+        insertIds_ = savedInsertIds_.back();
+        savedInsertIds_.pop_back();
+        if (savedInsertIds_.empty()) transactionLost_ = failedInTransaction_ = false;
+        return depth == 1;
+    }
+    const QString firstError = lastError_;
+    const bool firstBusy = lastErrorBusy_;
     bool ok;
     if (depth > 1) {
         const QString name = u"clinic_level_%1"_s.arg(depth - 1);
@@ -300,8 +348,14 @@ bool DbConnection::rollback() {
     } else {
         ok = runControl(u"rollback"_s);
     }
+    // A full disk fails the statement and then the rollback: the user must read the first.
+    if (!ok && failedInTransaction_) {
+        lastError_ = firstError;
+        lastErrorBusy_ = firstBusy;
+    }
     insertIds_ = savedInsertIds_.back();
     savedInsertIds_.pop_back();
+    if (savedInsertIds_.empty()) failedInTransaction_ = false;
     return ok;
 }
 

@@ -53,11 +53,21 @@ public:
 
     DbKind kind() const;
     const SqlDialect &dialect() const;
+    // The error of the last statement that failed (cleared when a transaction begins). A
+    // rollback that fails after a failed statement (a full disk) does not replace it: the
+    // statement's error is the one to show.
     QString lastError() const;
+    // The last failure came from a database that another workstation held (SQLite busy after
+    // its time-out, a PostgreSQL lock that could not be had): nothing was written.
+    bool lastErrorBusy() const;
+    // How long SQLite waits for a database held by another connection before it gives up.
+    void setBusyTimeout(int milliseconds);
 
     // Transactions; BEGIN IMMEDIATE on SQLite. Prefer the Transaction guard. A begin inside a
     // transaction opens a savepoint, so nested guards commit or roll back only their own part.
-    // On PostgreSQL a failed statement inside a transaction is undone alone, as on SQLite.
+    // On PostgreSQL a failed statement inside a transaction is undone alone, as on SQLite. When
+    // SQLite ends the transaction itself (a full disk), every statement, begin and commit fails
+    // until the outermost level has been rolled back.
     bool begin();
     bool commit();
     bool rollback();
@@ -72,6 +82,12 @@ private:
 
     std::unique_ptr<DbBackend> backend_;
     QString lastError_;
+    bool lastErrorBusy_ = false;
+    // A statement failed inside the open transaction: its error outlives a failed rollback.
+    bool failedInTransaction_ = false;
+    // The engine rolled the open transaction back by itself: every statement fails until the
+    // outermost level ends, so nothing runs half outside it in autocommit.
+    bool transactionLost_ = false;
     qint64 changes_ = 0;
     // Insert ids by lower-case table name; one saved copy per open transaction level, so a
     // rollback also forgets the ids of the rows it removed.

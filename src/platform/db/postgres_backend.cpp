@@ -81,6 +81,7 @@ std::unique_ptr<PostgresBackend> PostgresBackend::open(
 
 bool PostgresBackend::run(const QString &sql, const QVariantList &params, ResultTable *out) {
     error_.clear();
+    busy_ = false;
     int placeholders = 0;
     const QByteArray text = NumberPlaceholders(sql, &placeholders).toUtf8();
     if (placeholders != params.size()) {
@@ -107,6 +108,10 @@ bool PostgresBackend::run(const QString &sql, const QVariantList &params, Result
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         error_ = ErrorText(result.handle ? PQresultErrorMessage(result.handle) : PQerrorMessage(conn_));
         if (error_.isEmpty()) error_ = ErrorText(PQerrorMessage(conn_));
+        // lock_not_available, deadlock_detected, serialization_failure: another session held it.
+        const char *state = result.handle ? PQresultErrorField(result.handle, PG_DIAG_SQLSTATE) : nullptr;
+        const QByteArray code(state ? state : "");
+        busy_ = code == "55P03" || code == "40P01" || code == "40001";
         return false;
     }
     commandTag_ = QString::fromUtf8(PQcmdStatus(result.handle));

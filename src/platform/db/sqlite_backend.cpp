@@ -71,16 +71,26 @@ std::unique_ptr<SqliteBackend> SqliteBackend::open(const QString &path, QString 
 
 qint64 SqliteBackend::lastRowid() const { return sqlite3_last_insert_rowid(db_); }
 
+void SqliteBackend::setBusyTimeout(int milliseconds) { sqlite3_busy_timeout(db_, milliseconds); }
+
+bool SqliteBackend::transactionOpen() const { return sqlite3_get_autocommit(db_) == 0; }
+
+bool SqliteBackend::fail() {
+    error_ = QString::fromUtf8(sqlite3_errmsg(db_));
+    const int code = sqlite3_extended_errcode(db_) & 0xff;
+    busy_ = code == SQLITE_BUSY || code == SQLITE_LOCKED;
+    return false;
+}
+
 bool SqliteBackend::run(const QString &sql, const QVariantList &params, ResultTable *out) {
     error_.clear();
+    busy_ = false;
     const QByteArray text = sql.toUtf8();
     Statement statement;
     const char *tail = nullptr;
     if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &statement.handle, &tail)
-        != SQLITE_OK) {
-        error_ = QString::fromUtf8(sqlite3_errmsg(db_));
-        return false;
-    }
+        != SQLITE_OK)
+        return fail();
     // SQLite would run the first statement and ignore the rest; refuse, as PostgreSQL does.
     if (tail && !OnlyBlanksAndComments(QString::fromUtf8(tail))) {
         error_ = u"more than one statement in one call"_s;
@@ -97,10 +107,7 @@ bool SqliteBackend::run(const QString &sql, const QVariantList &params, ResultTa
         return false;
     }
     for (int i = 0; i < params.size(); ++i)
-        if (!Bind(statement.handle, i + 1, params[i])) {
-            error_ = QString::fromUtf8(sqlite3_errmsg(db_));
-            return false;
-        }
+        if (!Bind(statement.handle, i + 1, params[i])) return fail();
 
     const int columns = sqlite3_column_count(statement.handle);
     if (out) {
@@ -139,9 +146,8 @@ bool SqliteBackend::run(const QString &sql, const QVariantList &params, ResultTa
         out->endRow();
     }
     if (rc != SQLITE_DONE) {
-        error_ = QString::fromUtf8(sqlite3_errmsg(db_));
         if (out) out->clear();
-        return false;
+        return fail();
     }
     changes_ = sqlite3_stmt_readonly(statement.handle) ? 0 : sqlite3_changes64(db_);
     return true;

@@ -16,9 +16,12 @@ public:
     bool run(const QString &sql, const QVariantList &params, ResultTable *out) override;
     qint64 changes() const override { return changes_; }
     qint64 lastRowid() const override;
+    void setBusyTimeout(int milliseconds) override;
+    bool transactionOpen() const override;
 
 private:
     SqliteBackend() = default;
+    bool fail();  // keeps the error of the connection's last call
     sqlite3 *db_ = nullptr;
     qint64 changes_ = 0;
 };
