@@ -299,6 +299,29 @@ TEST(GridControlTest, CheckCellsTickFromTheirTextAndOnlyEditableColumnsLetTheUse
     EXPECT_EQ(edited.count(), 1);  // programmatic changes are not edits
 }
 
+TEST(GridControlTest, LinkCellsAreUnderlinedAndPictureCellsShowTheirColumnsPictureInRowsAddedLater) {
+    GridControl grid;
+    grid.SetSize(1, 3);
+    grid.SetCell(0, 1, u"查看"_qs);
+    grid.SetColumnKind(1, GridKind::Link);
+    grid.SetColumnKind(2, GridKind::Picture);
+    QPixmap mark(8, 8);
+    mark.fill(Qt::red);
+    grid.SetColumnPicture(2, mark);
+    const int row = grid.AppendRows(2);
+    grid.SetCell(row, 1, u"查看附件"_qs);
+    grid.SetCell(row, 2, u"hidden text"_qs);
+    const QModelIndex link = grid.gridModel()->index(row - 1, 1), picture = grid.gridModel()->index(row - 1, 2);
+    EXPECT_EQ(link.data(Qt::DisplayRole).toString(), u"查看附件"_qs);
+    EXPECT_TRUE(link.data(Qt::FontRole).value<QFont>().underline());
+    EXPECT_TRUE(link.data(Qt::ForegroundRole).isValid());
+    EXPECT_FALSE(picture.data(Qt::DisplayRole).isValid());
+    EXPECT_EQ(picture.data(Qt::DecorationRole).value<QPixmap>().toImage(), mark.toImage());
+    EXPECT_EQ(grid.CellText(row, 2), u"hidden text"_qs) << "the text stays readable";
+    EXPECT_FALSE(grid.gridModel()->headerData(1, Qt::Horizontal, Qt::FontRole).isValid()) << "the header is no link";
+    EXPECT_FALSE(link.data(Qt::DecorationRole).isValid());
+}
+
 TEST(GridControlTest, EditableColumnsTakeTheUsersTextAndSignalIt) {
     GridControl grid;
     Fill(grid, 3, 3);

@@ -148,6 +148,8 @@ int GridControl::ColumnKind(int column) const { return model_->kind(column); }
 
 void GridControl::SetColumnEditable(int column, bool editable) { model_->setEditable(column, editable); }
 
+void GridControl::SetColumnPicture(int column, const QPixmap &picture) { model_->setPicture(column, picture); }
+
 bool GridControl::IsChecked(int row, int column) const { return model_->checked(row, column); }
 
 void GridControl::SetChecked(int row, int column, bool checked) {

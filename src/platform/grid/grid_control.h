@@ -52,6 +52,8 @@ public:
     // Cells are read-only unless their column is made editable; a check cell of an editable
     // column can be ticked by the user.
     void SetColumnEditable(int column, bool editable);
+    // The picture that every data cell of a GridKind::Picture column shows.
+    void SetColumnPicture(int column, const QPixmap &picture);
     bool IsChecked(int row, int column) const;
     void SetChecked(int row, int column, bool checked);
 

@@ -12,6 +12,10 @@ constexpr int TwoDecimals = 2;
 constexpr int Date = 3;
 constexpr int Check = 5;
 constexpr int Decimal = 7;  // shown as TwoDecimals
+// Kinds of this program's own windows, not of the layout lists: a link cell shows its text
+// underlined in blue; a picture cell shows its column's picture (SetColumnPicture) and no text.
+constexpr int Link = 101;
+constexpr int Picture = 102;
 } // namespace GridKind
 
 // The text a cell of that kind shows: two decimals for numbers in kinds 2 and 7, "YYYY-MM-DD"

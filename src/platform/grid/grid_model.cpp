@@ -177,6 +177,7 @@ void GridModel::resizeColumns(int columns) {
         for (auto &column : columns_) column.resize(rows_);
         kinds_.resize(columns, 0);
         editable_.resize(columns, 0);
+        pictures_.resize(columns);
     };
     if (columns > old) {
         beginInsertColumns({}, old, columns - 1);
@@ -213,6 +214,7 @@ void GridModel::load(int rows, std::vector<GridColumn> columns) {
     for (auto &column : columns_) column.resize(rows_);
     kinds_.assign(columns_.size(), 0);
     editable_.assign(columns_.size(), 0);
+    pictures_.assign(columns_.size(), QPixmap());
     fonts_.clear();
     textColours_.clear();
     backColours_.clear();
@@ -237,6 +239,12 @@ bool GridModel::editable(int column) const {
 void GridModel::setEditable(int column, bool editable) {
     if (column < 0 || column >= gridColumns()) return;
     editable_[column] = editable;
+}
+
+void GridModel::setPicture(int column, const QPixmap &picture) {
+    if (column < 0 || column >= gridColumns()) return;
+    pictures_[column] = picture;
+    if (rows_ > 1) changed({1, column, rows_ - 1, column});
 }
 
 void GridModel::setFont(const GridRange &range, const QFont &font) {
@@ -307,19 +315,29 @@ int GridModel::rowCount(const QModelIndex &parent) const {
 int GridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : gridColumns(); }
 
 QVariant GridModel::cellData(int row, int column, int role) const {
+    const int cellKind = row > 0 ? kind(column) : 0;
     switch (role) {
     case Qt::DisplayRole:
-        if (isCheckCell(row, column)) return QVariant();
+        if (isCheckCell(row, column) || cellKind == GridKind::Picture) return QVariant();
         return shownText(row, column);
+    case Qt::DecorationRole:
+        if (cellKind == GridKind::Picture && !pictures_[column].isNull()) return pictures_[column];
+        return QVariant();
     case Qt::EditRole: return text(row, column);
     case Qt::CheckStateRole:
         if (!isCheckCell(row, column)) return QVariant();
         return checked(row, column) ? Qt::Checked : Qt::Unchecked;
     case Qt::FontRole:
         if (const QFont *f = fonts_.find(row, column)) return *f;
+        if (cellKind == GridKind::Link) {
+            QFont underlined; // only the underline: the rest comes from the grid's own font
+            underlined.setUnderline(true);
+            return underlined;
+        }
         return QVariant();
     case Qt::ForegroundRole:
         if (const QColor *c = textColours_.find(row, column)) return *c;
+        if (cellKind == GridKind::Link) return QColor(0x06, 0x45, 0xad);
         return QVariant();
     case Qt::BackgroundRole:
         if (const QColor *c = backColours_.find(row, column)) return *c;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <QColor>
 #include <QFont>
+#include <QPixmap>
 #include <QString>
 #include <QStringView>
 #include <optional>
@@ -135,6 +136,8 @@ public:
     void setKind(int column, int kind);
     bool editable(int column) const;
     void setEditable(int column, bool editable);
+    // The picture of a Picture column's data cells.
+    void setPicture(int column, const QPixmap &picture);
 
     void setFont(const GridRange &range, const QFont &font);
     void clearFonts();
@@ -170,6 +173,7 @@ private:
     std::vector<GridColumn> columns_;
     std::vector<int> kinds_;
     std::vector<char> editable_;
+    std::vector<QPixmap> pictures_;
     RangeRules<QFont> fonts_;
     RangeRules<QColor> textColours_;
     RangeRules<QColor> backColours_;
