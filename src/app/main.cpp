@@ -1,5 +1,6 @@
 #include "admin/module_menu.h"
 #include "clinical/clinical_menu.h"
+#include "clinical/patient_capture.h"
 #include "core/login_window.h"
 #include "core/startup.h"
 #include "platform/gui_host.h"
@@ -17,5 +18,6 @@ int main(int argc, char **argv) {
     RegisterStockInMenuItems();
     RegisterCounterMenuItems();
     RegisterClinicalMenuItems();
+    RegisterPatientCaptureWindows();
     return ProgramEntry();
 }
