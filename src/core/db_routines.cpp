@@ -1,6 +1,7 @@
 #include "core/db_routines.h"
 
 #include "core/settings.h"
+#include "platform/db/schema_catalogue.h"
 #include "platform/db/db_values.h"
 #include "platform/db/sql_text.h"
 #include "platform/host.h"
@@ -145,5 +146,14 @@ void UpgradeSchema(DbConnection &connection) {
     for (const QString &table : {u"YD_Zdypmx"_s, u"YD_JyfMx"_s}) {
         if (connection.Execute(u"select sum(次数) as sumvalue from "_s + table)) continue;
         connection.Execute(u"alter table "_s + table + u" add 次数 Int NULL"_s);
+    }
+    // The date columns that the statistics and the fund list select periods by, and the
+    // operators' scratch rows: a database made before them gets their indexes once.
+    static const QStringList kUpgradeIndexes = {u"ix_zdypmx_date"_s, u"ix_zdfwmx_date"_s, u"ix_funding_time"_s,
+                                                u"ix_temp_operator"_s};
+    for (const SchemaIndex &index : SchemaIndexes()) {
+        if (!kUpgradeIndexes.contains(index.name)) continue;
+        connection.Execute(u"create index if not exists "_s + index.name + u" on "_s + index.table + u" ("_s
+                           + index.columns.join(u',') + u")"_s);
     }
 }

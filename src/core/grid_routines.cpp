@@ -143,7 +143,13 @@ std::vector<GridColumn> ReadColumns(const ResultTable &rows, const std::vector<c
 
 int FillGridFromSql(RecordSet &records, const QString &sql, GridControl &grid, const QString &widths,
                     const QString &kinds, const QString &sums, const QString &caption) {
-    const bool opened = records.Open(sql);
+    records.Open(sql);
+    return FillGridFromRecordSet(records, grid, widths, kinds, sums, caption);
+}
+
+int FillGridFromRecordSet(RecordSet &records, GridControl &grid, const QString &widths, const QString &kinds,
+                          const QString &sums, const QString &caption) {
+    const bool opened = records.isOpen();
     const int count = opened ? records.RecordCount() : 0;
     const int columns = opened ? records.FieldCount() : 0;
 

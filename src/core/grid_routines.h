@@ -21,6 +21,10 @@ class QLineEdit;
 // Returns 1.
 int FillGridFromSql(RecordSet &records, const QString &sql, GridControl &grid, const QString &widths,
                     const QString &kinds, const QString &sums, const QString &caption);
+// The same for rows the caller opened (with bound values, or to keep the grid when the query
+// fails); a record set that is not open leaves the empty header row. The record set is closed.
+int FillGridFromRecordSet(RecordSet &records, GridControl &grid, const QString &widths, const QString &kinds,
+                          const QString &sums, const QString &caption);
 
 // The row and 编号 that list windows keep for the windows they open.
 struct SelectedGridRow {

@@ -4,6 +4,9 @@
 
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <QWidget>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -49,4 +52,16 @@ void UpdateKeywordBox(QLineEdit *keyword, bool dateColumn, const QString &condit
 
 QDateTime ParseKeywordDate(const QString &text) {
     return ParseDbDateTime(text.trimmed());
+}
+
+QString KeywordProblem(const QString &keyword, bool dateColumn) {
+    if (keyword.isEmpty()) return u"关键字不能为空！"_s;
+    if (dateColumn && !ParseKeywordDate(keyword).isValid()) return u"请输入正确的日期，如 2023-07-01！"_s;
+    return {};
+}
+
+void LayOutRecordWindow(int width, int height, QWidget *title, QWidget *functionPanel, QWidget *grid) {
+    if (title) title->setGeometry(0, 0, width, 60);
+    if (functionPanel) functionPanel->move(width - functionPanel->width() - 10, 67);
+    if (grid) grid->setGeometry(8, 96, std::max(0, width - 24), std::max(0, height - 132));
 }

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class QLineEdit;
+class QWidget;
 
 // The operator words of 组合框_查询条件: 等于, 不等于, 大于或等于, 小于或等于.
 const QStringList &QueryConditionWords();
@@ -22,3 +23,12 @@ void UpdateKeywordBox(QLineEdit *keyword, bool dateColumn, const QString &condit
 
 // The keyword read as a date-time; invalid when it is not one.
 QDateTime ParseKeywordDate(const QString &text);
+
+// Why the keyword cannot be queried, or "" when it can: an empty one ("关键字不能为空！"), or for
+// the date column one that is not a date.
+QString KeywordProblem(const QString &keyword, bool dateColumn);
+
+// The layout of a record window of size width × height: the title across the top (60 high),
+// the function panel at the right of the bar at 67, the grid below from (8, 96) to 24 short of
+// the width and 132 of the height. The query panels stay where the caller puts them.
+void LayOutRecordWindow(int width, int height, QWidget *title, QWidget *functionPanel, QWidget *grid);

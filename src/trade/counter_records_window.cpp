@@ -4,6 +4,7 @@
 #include "core/db_routines.h"
 #include "core/grid_routines.h"
 #include "core/print_driver.h"
+#include "core/record_query.h"
 #include "core/rights.h"
 #include "core/settings.h"
 #include "platform/grid/grid_control.h"
@@ -122,9 +123,6 @@ void CounterRecordsWindow::onDelete() {
 
 void CounterRecordsWindow::resizeEvent(QResizeEvent *event) {
     FormWindow::resizeEvent(event);
-    const int w = width(), h = height();
-    controls_.title->setGeometry(0, 0, w, 60);
     controls_.queryPanel->move(8, 67);
-    controls_.functionPanel->move(w - controls_.functionPanel->width() - 10, 67);
-    controls_.grid->setGeometry(8, 96, std::max(0, w - 24), std::max(0, h - 132));
+    LayOutRecordWindow(width(), height(), controls_.title, controls_.functionPanel, controls_.grid);
 }

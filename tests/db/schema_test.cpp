@@ -238,6 +238,20 @@ TEST_P(SchemaTest, UpgradeAddsAMissingCountColumnOnceAndKeepsTheRows) {
     EXPECT_TRUE(ui.messages().empty());
 }
 
+TEST_P(SchemaTest, UpgradeGivesAnOlderDatabaseTheIndexesOfThePeriodColumnsOnce) {
+    const QStringList dated = {u"yd_zdypmx: 日期"_s, u"yd_zdfwmx: 日期"_s, u"_funding: 时间"_s, u"_temp: txt1"_s};
+    for (const QString &index : {u"ix_zdypmx_date"_s, u"ix_zdfwmx_date"_s, u"ix_funding_time"_s, u"ix_temp_operator"_s})
+        ASSERT_TRUE(conn.Execute(u"drop index "_s + index));
+    for (const QString &index : dated) ASSERT_FALSE(ActualIndexes(kind(), rs).contains(index)) << index.toStdString();
+
+    UpgradeSchema(conn);
+    const QSet<QString> upgraded = ActualIndexes(kind(), rs);
+    for (const QString &index : dated) EXPECT_TRUE(upgraded.contains(index)) << index.toStdString();
+    UpgradeSchema(conn);
+    EXPECT_EQ(ActualIndexes(kind(), rs), upgraded);
+    EXPECT_TRUE(ui.messages().empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, SchemaTest, AllDatabases(), DatabaseName);
 
 // The file the build ships as the empty database.
