@@ -5,6 +5,7 @@
 #include "core/startup.h"
 #include "platform/gui_host.h"
 #include "trade/counter_menu.h"
+#include "trade/statistics_menu.h"
 #include "trade/stock_in_menu.h"
 
 #include <QApplication>
@@ -19,5 +20,6 @@ int main(int argc, char **argv) {
     RegisterCounterMenuItems();
     RegisterClinicalMenuItems();
     RegisterPatientCaptureWindows();
+    RegisterStatisticsMenuItems();
     return ProgramEntry();
 }
