@@ -29,6 +29,7 @@ void StoreBookkeepingArguments(const BookkeepingArguments &arguments) {
     request.ownerId = arguments.ownerId;
     request.ownerTable = arguments.ownerTable;
     request.returnTarget = arguments.returnTarget;
+    request.alsoInSave = arguments.alsoInSave;
     if (arguments.fundingId != 0) return;
     request.subject = arguments.subject;
     request.due = arguments.due;
@@ -49,15 +50,18 @@ void ClearBookkeepingValues(const QDateTime &time) {
     request.payee.clear();
     request.payment.clear();
     request.remark.clear();
+    request.alsoInSave = {};
     request.time = time;
 }
 
-FundPosting SaveBookkeepingEntry(DbConnection &connection, const FundEntry &entry, const QString &logText) {
+FundPosting SaveBookkeepingEntry(DbConnection &connection, const FundEntry &entry, const QString &logText,
+                                 const std::function<bool(DbConnection &, qint64)> &alsoInSave) {
     Transaction tx(connection);
     if (!tx.ok()) return {};
     FundPosting posted = PostFundEntry(connection, entry);
     if (!posted || !Step(1)) return {};
-    if (!WriteOperationLog(logText, connection) || !Step(2)) return {};
+    if ((alsoInSave && !alsoInSave(connection, posted.id)) || !Step(2)) return {};
+    if (!WriteOperationLog(logText, connection) || !Step(3)) return {};
     if (!tx.commit()) return {};
     return posted;
 }

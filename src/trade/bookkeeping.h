@@ -28,20 +28,24 @@ struct BookkeepingRequest {
     QString remark;
     QDateTime time;
     int sign = 1;  // +1 income, -1 expense
+    // The caller's own rows of the same event, written in the save's transaction (may be empty).
+    std::function<bool(DbConnection &connection, qint64 fundingId)> alsoInSave;
 };
 BookkeepingRequest &bookkeepingRequest();
 
 // Stores the arguments as the opener hands them: the first five always, the proposed values
 // only for a new entry (an edit starts from empty ones).
 void StoreBookkeepingArguments(const BookkeepingArguments &arguments);
-// What the window's closing leaves behind: the proposed values emptied, the time kept.
+// What the window's closing leaves behind: the proposed values and the caller's save step
+// emptied, the time kept.
 void ClearBookkeepingValues(const QDateTime &time);
 
-// Posts the entry through the ledger and writes the log text, in one transaction. Fails,
-// writing nothing, when either fails.
-FundPosting SaveBookkeepingEntry(DbConnection &connection, const FundEntry &entry, const QString &logText);
+// Posts the entry through the ledger, runs the caller's step with the row's 编号 and writes the
+// log text, in one transaction. Fails, writing nothing, when any of them fails.
+FundPosting SaveBookkeepingEntry(DbConnection &connection, const FundEntry &entry, const QString &logText,
+                                 const std::function<bool(DbConnection &, qint64)> &alsoInSave = {});
 
-// Called after each step of SaveBookkeepingEntry (1 the fund row, 2 the log); returning false
-// fails that step. Returns the previous hook.
+// Called after each step of SaveBookkeepingEntry (1 the fund row, 2 the caller's step, 3 the
+// log); returning false fails that step. Returns the previous hook.
 using BookkeepingStepHook = std::function<bool(int step)>;
 BookkeepingStepHook SetBookkeepingStepHook(BookkeepingStepHook hook);

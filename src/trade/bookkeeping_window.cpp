@@ -132,9 +132,9 @@ void BookkeepingWindow::onSave() {
     entry.paymentMethod = request.payment;
     entry.note = request.remark;
     entry.direction = request.direction;
-    const FundPosting posted = SaveBookkeepingEntry(conn_, entry, u"收支记帐_更新数据"_s);
+    const FundPosting posted = SaveBookkeepingEntry(conn_, entry, u"收支记帐_更新数据"_s, request.alsoInSave);
     if (!posted) {
-        MessageBox(u"保存失败，数据未改变！"_s, u"错误"_s, MessageIcon::Error);
+        MessageBox(SaveFailureText(u"保存失败，数据未改变！"_s, conn_), u"错误"_s, MessageIcon::Error);
         return;
     }
     DeliverText(request.returnTarget, ToText(posted.balance));

@@ -129,7 +129,7 @@ bool StatisticsWindow::onSummary() {
                && ListDrugProfitSummary(rs_, *controls_.grid, operatorName);
         break;
     }
-    if (!done) MessageBox(u"汇总查询失败，请稍后再试！"_s, u"错误"_s, MessageIcon::Error);
+    if (!done) MessageBox(SaveFailureText(u"汇总查询失败，数据未改变！"_s, conn_), u"错误"_s, MessageIcon::Error);
     return done;
 }
 

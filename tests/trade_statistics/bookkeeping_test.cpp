@@ -266,7 +266,7 @@ TEST_P(BookkeepingTest, ChoosingTheOtherDirectionForANewEntryChangesItsSignAndLa
 }
 
 TEST_P(BookkeepingTest, AFailedSaveWritesNothingAndSaysSo) {
-    for (int failing : {1, 2}) {
+    for (int failing : {1, 2, 3}) {
         SCOPED_TRACE("step " + std::to_string(failing));
         SetBookkeepingStepHook([failing](int step) { return step != failing; });
         ui.clearMessages();
@@ -277,7 +277,7 @@ TEST_P(BookkeepingTest, AFailedSaveWritesNothingAndSaysSo) {
             stayedOpen = w.result() == 0;
         });
         EXPECT_TRUE(stayedOpen);
-        EXPECT_EQ(ui.lastMessage(), u"保存失败，数据未改变！"_s);
+        EXPECT_TRUE(ui.lastMessage().startsWith(u"保存失败，数据未改变！"_s)) << ui.lastMessage().toStdString();
         EXPECT_EQ(countRows(u"select 编号 from _Funding"_s), 3);
         EXPECT_EQ(logged(u"收支记帐_更新数据"_s), 0);
         EXPECT_EQ(target.text(), u"old"_s);
@@ -295,8 +295,34 @@ TEST_P(BookkeepingTest, AFailedSaveWritesNothingAndSaysSo) {
         f.组合框_付款方式->setEditText(u"现金"_s);
         f.按钮_保存->click();
     });
-    EXPECT_EQ(ui.lastMessage(), u"保存失败，数据未改变！"_s);
+    EXPECT_TRUE(ui.lastMessage().startsWith(u"保存失败，数据未改变！"_s)) << ui.lastMessage().toStdString();
     EXPECT_EQ(countRows(u"select 编号 from _Funding"_s), 3);
+}
+
+TEST_P(BookkeepingTest, TheCallersRowsOfTheSaveCommitOrRollBackWithTheFundRow) {
+    // The diagnosis records mark the visit charged in the same transaction as its fund row.
+    for (bool accepted : {false, true}) {
+        SCOPED_TRACE(accepted ? "accepted" : "refused");
+        BookkeepingArguments arguments = newEntry(u"收入"_s);
+        arguments.ownerId = QString::number(ids.r[1]);
+        qint64 given = 0;
+        arguments.alsoInSave = [&](DbConnection &connection, qint64 fundingId) {
+            given = fundingId;
+            return connection.Execute(u"update YD_Zd set 收费标记='√' where 编号=?"_s, {ids.r[1]}) && accepted;
+        };
+        ui.clearMessages();
+        const int result = openWith(arguments, [](BookkeepingWindow &w) { w.ui().按钮_保存->click(); });
+        EXPECT_GT(given, 0);
+        EXPECT_EQ(result, accepted ? 1 : 0);
+        EXPECT_EQ(text(u"select 收费标记 from YD_Zd where 编号=?"_s, {ids.r[1]}), accepted ? u"√"_s : QString());
+        EXPECT_EQ(countRows(u"select 编号 from _Funding where 对应ID=?"_s, {ids.r[1]}), accepted ? 1 : 0);
+        EXPECT_EQ(countRows(u"select 编号 from _Funding where 编号=?"_s, {given}), accepted ? 1 : 0);
+        EXPECT_EQ(logged(u"收支记帐_更新数据"_s), accepted ? 1 : 0);
+        if (!accepted) {
+            EXPECT_TRUE(ui.lastMessage().startsWith(u"保存失败，数据未改变！"_s));
+        }
+    }
+    EXPECT_FALSE(bool(bookkeepingRequest().alsoInSave)) << "the closing lets the caller's step go";
 }
 
 TEST_P(BookkeepingTest, ClosingEmptiesTheProposedValuesAndKeepsTheCaller) {

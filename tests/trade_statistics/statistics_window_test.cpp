@@ -322,7 +322,7 @@ TEST_P(StatisticsWindowTest, AFailedSummaryKeepsTheOperatorsRowsAndTheGrid) {
         ui.clearMessages();
         EXPECT_FALSE(summarise(*w, ThisMonth));
         ASSERT_EQ(ui.messages().size(), 1u);
-        EXPECT_EQ(ui.messages()[0].text, u"汇总查询失败，请稍后再试！"_s);
+        EXPECT_TRUE(ui.messages()[0].text.startsWith(u"汇总查询失败，数据未改变！"_s)) << ui.lastMessage().toStdString();
         EXPECT_EQ(ui.messages()[0].title, u"错误"_s);
         EXPECT_EQ(tempRows(u"王五"_s), before);
         EXPECT_EQ(column(*w->controls().grid, 0), listed);
