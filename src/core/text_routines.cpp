@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
+#include <string_view>
 
 namespace {
 
@@ -16,15 +18,59 @@ struct PinyinEntry {
     char initial;
 };
 
-constexpr PinyinEntry kPinyinTable[] = {
-#include "pinyin_table.inc"
+// The phrases of one length, sorted and run together; the initials are stored only for the
+// phrases whose initials differ from those of their single characters.
+struct PinyinPhraseBucket {
+    std::size_t length;
+    const char16_t *phrases;
+    std::size_t count;
+    const std::uint32_t *differing;  // sorted phrase indexes
+    const char *differingInitials;   // length letters for each of them
+    std::size_t differingCount;
 };
 
+#include "pinyin_table.inc"
+
 char PinyinInitial(char16_t codePoint) {
-    const auto *end = std::end(kPinyinTable);
-    const auto *it = std::lower_bound(std::begin(kPinyinTable), end, codePoint,
+    const auto *end = std::end(kPinyinCharacters);
+    const auto *it = std::lower_bound(std::begin(kPinyinCharacters), end, codePoint,
                                       [](const PinyinEntry &e, char16_t c) { return e.codePoint < c; });
     return it != end && it->codePoint == codePoint ? it->initial : 0;
+}
+
+const PinyinPhraseBucket *PhraseBucket(std::size_t length) {
+    for (const PinyinPhraseBucket &bucket : kPinyinPhrases)
+        if (bucket.length == length) return &bucket;
+    return nullptr;
+}
+
+constexpr std::size_t kLongestPhrase = std::max_element(std::begin(kPinyinPhrases), std::end(kPinyinPhrases),
+                                                        [](const PinyinPhraseBucket &a, const PinyinPhraseBucket &b) {
+                                                            return a.length < b.length;
+                                                        })->length;
+
+// Appends the initials of the phrase of that length at the text's start; false when there is none.
+bool AppendPhraseInitials(std::u16string_view text, std::size_t length, QString &out) {
+    const PinyinPhraseBucket *bucket = PhraseBucket(length);
+    if (!bucket || text.size() < length) return false;
+    const std::u16string_view key = text.substr(0, length);
+    std::size_t low = 0, high = bucket->count;
+    while (low < high) {
+        const std::size_t mid = low + (high - low) / 2;
+        const std::u16string_view phrase(bucket->phrases + mid * length, length);
+        if (phrase < key) low = mid + 1;
+        else high = mid;
+    }
+    if (low == bucket->count || std::u16string_view(bucket->phrases + low * length, length) != key) return false;
+    const std::uint32_t *differingEnd = bucket->differing + bucket->differingCount;
+    const std::uint32_t *own = std::lower_bound(bucket->differing, differingEnd, std::uint32_t(low));
+    if (own != differingEnd && *own == low) {
+        out += QLatin1StringView(bucket->differingInitials + (own - bucket->differing) * length, qsizetype(length));
+    } else {
+        for (const char16_t c : key)
+            if (const char initial = PinyinInitial(c)) out += QChar(initial);
+    }
+    return true;
 }
 
 } // namespace
@@ -90,15 +136,28 @@ QString TextBetween(const QString &text, const QString &startMarker, const QStri
 
 QString PinyinInitials(const QString &text) {
     const QString half = ToHalfWidth(text);
+    const std::u16string_view view(reinterpret_cast<const char16_t *>(half.utf16()), std::size_t(half.size()));
     QString out;
     out.reserve(half.size());
-    for (QChar c : half) {
-        const char16_t u = c.unicode();
+    std::size_t i = 0;
+    while (i < view.size()) {
+        const char16_t u = view[i];
         if (u < 0x80) {
-            out += c;
-        } else if (const char initial = PinyinInitial(u)) {
-            out += QChar(initial);
+            out += QChar(u);
+            ++i;
+            continue;
         }
+        // The longest phrase first: its readings beat those of its characters one by one.
+        std::size_t run = 1;
+        while (run < kLongestPhrase && i + run < view.size() && view[i + run] >= 0x80) ++run;
+        bool matched = false;
+        for (std::size_t length = run; length >= 2 && !matched; --length) {
+            matched = AppendPhraseInitials(view.substr(i), length, out);
+            if (matched) i += length;
+        }
+        if (matched) continue;
+        if (const char initial = PinyinInitial(u)) out += QChar(initial);
+        ++i;
     }
     return out;
 }

@@ -69,7 +69,6 @@ TEST_F(TextRoutinesTest, PinyinInitialsKeepAsciiAndTurnEachGb2312HanziIntoOneLet
         {u"喆"_qs, u""_qs},  // in GBK but not GB2312
         {u"阿莫西林胶囊 0.25g"_qs, u"amxljn 0.25g"_qs},
         {u"ＡＢＣ黄芪"_qs, u"ABChq"_qs},
-        {u"川芎"_qs, u"cq"_qs},  // one reading per character: kMandarin gives 芎 qiōng
         {u"(复方)甘草片"_qs, u"(ff)gcp"_qs},
         {u"😀当"_qs, u"d"_qs},
         {u"啊齄"_qs, u"az"_qs},  // the first and the last GB2312 hanzi
@@ -77,6 +76,49 @@ TEST_F(TextRoutinesTest, PinyinInitialsKeepAsciiAndTurnEachGb2312HanziIntoOneLet
         {u""_qs, u""_qs},
     };
     for (const Case &c : cases) EXPECT_EQ(PinyinInitials(c.text), c.initials) << c.text.toStdString();
+}
+
+// Hanzi with several readings take the one of the phrase they stand in: the phrase dictionary's,
+// or ours for drug and herb names it lacks or reads otherwise; the longest phrase wins.
+TEST_F(TextRoutinesTest, PinyinInitialsReadDrugAndHerbNamesAsPharmacistsDo) {
+    struct Case {
+        QString name;
+        QString initials;
+    } cases[] = {
+        // from the phrase dictionary
+        {u"人参"_qs, u"rs"_qs},
+        {u"白术"_qs, u"bz"_qs},
+        {u"阿胶"_qs, u"ej"_qs},
+        {u"党参"_qs, u"ds"_qs},
+        {u"藏红花"_qs, u"zhh"_qs},
+        {u"蛤蚧"_qs, u"gj"_qs},
+        {u"阿莫西林胶囊"_qs, u"amxljn"_qs},
+        {u"阿司匹林肠溶片"_qs, u"asplcrp"_qs},
+        {u"地塞米松磷酸钠注射液"_qs, u"dsmslsnzsy"_qs},
+        // from our own readings
+        {u"重楼"_qs, u"cl"_qs},
+        {u"太子参"_qs, u"tzs"_qs},
+        {u"西洋参"_qs, u"xys"_qs},
+        {u"南沙参"_qs, u"nss"_qs},  // ours is longer than the dictionary's 南沙
+        {u"苍术"_qs, u"cz"_qs},
+        {u"莪术"_qs, u"ez"_qs},
+        {u"枳壳"_qs, u"zq"_qs},
+        {u"罂粟壳"_qs, u"ysq"_qs},
+        {u"桑螵蛸"_qs, u"spx"_qs},
+        {u"牛蒡子"_qs, u"nbz"_qs},  // the dictionary reads 蒡 pang
+        {u"川芎"_qs, u"cx"_qs},     // kMandarin alone gives 芎 qiōng
+        {u"豨莶草"_qs, u"xxc"_qs},  // 豨 and 莶 are outside GB2312
+        // phrases inside longer names, and characters between them
+        {u"参苓白术散"_qs, u"slbzs"_qs},
+        {u"复方丹参滴丸"_qs, u"ffdsdw"_qs},
+        {u"麸炒白术"_qs, u"fcbz"_qs},
+        {u"明党参"_qs, u"mds"_qs},
+        {u"东阿阿胶"_qs, u"deej"_qs},
+        {u"熟地黄"_qs, u"sdh"_qs},
+        {u"人参 10g"_qs, u"rs 10g"_qs},
+        {u"维生素C片"_qs, u"wssCp"_qs},
+    };
+    for (const Case &c : cases) EXPECT_EQ(PinyinInitials(c.name), c.initials) << c.name.toStdString();
 }
 
 TEST_F(TextRoutinesTest, IsGbHanziAcceptsExactlyTheGb2312HanziBytes) {
