@@ -150,7 +150,7 @@ TEST_P(ImportTest, RowsGoIntoTheConfiguredDatabaseInOneGoWithThePinyinOfTheirNam
     r.Bind(conn);
     ASSERT_TRUE(r.Open(u"select * from YD_Yp order by 编号 desc"_s + conn.dialect().limit(3)));
     EXPECT_EQ(r.ReadText(u"药品名称"_s), u"川芎"_s);
-    EXPECT_EQ(r.ReadText(u"简拼"_s), u"cq"_s);
+    EXPECT_EQ(r.ReadText(u"简拼"_s), u"cx"_s);
     EXPECT_EQ(r.ReadText(u"用法用量"_s), u"饭后'服用"_s);
     EXPECT_EQ(r.ReadNumber(u"售价"_s), 0.0);
     EXPECT_FALSE(r.IsNull(u"拆包量"_s)) << "an empty number cell is 0";
@@ -189,7 +189,7 @@ TEST_P(ImportTest, TheCommittedXlsAndXlsxOfOneSheetImportTheSameRows) {
     EXPECT_EQ(ToNumber(second[6]), 15.8) << "a number typed as text";
     EXPECT_EQ(second[12], u"饭后'服用"_s);
     const QStringList &third = imported[0][2];
-    EXPECT_EQ(third[1], u"cq"_s);
+    EXPECT_EQ(third[1], u"cx"_s);
     EXPECT_EQ(third[14], u""_s) << "a row that stops early leaves the rest empty";
 }
 
@@ -540,7 +540,7 @@ TEST_P(ImportTest, ThePinyinComesFromTheSameRowWhereverTheNameColumnStands) {
     ASSERT_TRUE(r.Open(u"select 药品名称,简拼 from YD_Yp where 药品名称 in ('甘草','川芎') order by 编号"_s));
     EXPECT_EQ(r.ReadText(u"简拼"_s), u"gc"_s);
     r.MoveNext();
-    EXPECT_EQ(r.ReadText(u"简拼"_s), u"cq"_s);
+    EXPECT_EQ(r.ReadText(u"简拼"_s), u"cx"_s);
 
     // Without the pair the sheet's own text is kept.
     ImportWindow plain(44);
