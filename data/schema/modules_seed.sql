@@ -24,7 +24,8 @@ FROM (
     UNION ALL SELECT '单位', '袋', 4 UNION ALL SELECT '单位', '片', 5 UNION ALL SELECT '单位', '粒', 6
     UNION ALL SELECT '单位', '丸', 7 UNION ALL SELECT '单位', '克', 8 UNION ALL SELECT '单位', '毫升', 9
     UNION ALL SELECT '单位', '贴', 10 UNION ALL SELECT '单位', '包', 11 UNION ALL SELECT '单位', '板', 12
-    UNION ALL SELECT '单位', '次', 13
+    UNION ALL SELECT '单位', '次', 13 UNION ALL SELECT '单位', '千克', 14 UNION ALL SELECT '单位', '管', 15
+    UNION ALL SELECT '单位', '枚', 16 UNION ALL SELECT '单位', '剂', 17
     UNION ALL SELECT '科室', '内科', 1 UNION ALL SELECT '科室', '外科', 2 UNION ALL SELECT '科室', '中医科', 3
     UNION ALL SELECT '科室', '儿科', 4 UNION ALL SELECT '科室', '妇科', 5 UNION ALL SELECT '科室', '药房', 6
 ) v

@@ -326,3 +326,5 @@ CREATE INDEX ix_component_module ON _Component (对应模块ID);
 CREATE INDEX ix_yp_name ON YD_Yp (药品名称);
 CREATE INDEX ix_yp_barcode ON YD_Yp (条码);
 CREATE INDEX ix_hz_name ON YD_Hz (姓名);
+-- A login name belongs to one account: the log names its operator by it.
+CREATE UNIQUE INDEX ux_admin_name ON _Admin (名称);

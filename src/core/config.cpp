@@ -79,13 +79,17 @@ int LoadConfiguration(int rightsCheck, const QString &productTitle) {
     return 0;
 }
 
+QString FirstLoginNote() {
+    return u"首次登录：用户名 admin，密码为空，登录后设置新密码。"_qs;
+}
+
 bool WriteFirstConfiguration(const QString &programFolder) {
     const QString path = programFolder + QStringLiteral("/Config.ini");
     if (QFileInfo::exists(path)) return true;
     const QString text = QStringLiteral("[System]\n") + u"Data="_qs +
                          EncipherConfigValue(u"data/data.db|||"_qs, ConfigKey()) + u"\nDtype=0\n\n"_qs +
                          u"[系统设置]\n单位名称=\n单位地址=\n联系电话=\n药品补偿百分比=0\n打印模式=0\n"
-                         u"司药=\n医师=\n收费=\n审核=\n"_qs;
+                         u"司药=\n医师=\n收费=\n审核=\n登录提示="_qs + FirstLoginNote() + u"\n"_qs;
     return WriteFileBytes(path, text.toUtf8(), 0600);
 }
 

@@ -11,8 +11,11 @@ int LoadConfiguration(int rightsCheck, const QString &productTitle);
 // The path of the program's Config.ini.
 QString ConfigPath();
 
+// The login note of a new installation: how the shipped administrator logs in the first time.
+QString FirstLoginNote();
 // Writes a program folder's first Config.ini ([System] Data for data/data.db, Dtype 0, the
-// [系统设置] keys) with mode 0600. Leaves an existing file alone. False when it cannot write.
+// [系统设置] keys, the first login note) with mode 0600. Leaves an existing file alone. False
+// when it cannot write.
 bool WriteFirstConfiguration(const QString &programFolder);
 
 // The desktop launcher: "<title>.desktop" in the desktop folder (XDG_DESKTOP_DIR when set, else

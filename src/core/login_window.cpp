@@ -93,9 +93,15 @@ void LoginWindow::onServerLogin() {
                                                 {u"Db_user"_s, db.user},
                                                 {u"Db_name"_s, db.name},
                                                 {u"Db_pass"_s, db.password}};
-    for (const auto &[name, value] : keys)
-        if (!WriteIniValue(path, u"System"_s, name, EncipherConfigValue(value, key)))
-            qWarning("login: Config.ini [System] %s could not be written", qPrintable(name));
+    bool saved = true;
+    for (const auto &[name, value] : keys) {
+        if (WriteIniValue(path, u"System"_s, name, EncipherConfigValue(value, key))) continue;
+        qWarning("login: Config.ini [System] %s could not be written", qPrintable(name));
+        saved = false;
+    }
+    // The connection works, so the login goes on; the user must know it is not remembered.
+    if (!saved)
+        MessageBox(u"服务器登录信息未能保存到Config.ini，下次启动时需要重新输入！"_s, title_, MessageIcon::Warning);
     showUserGroup();
 }
 

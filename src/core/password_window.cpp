@@ -1,6 +1,7 @@
 #include "core/password_window.h"
 
 #include "core/db_routines.h"
+#include "core/grid_routines.h"
 #include "core/password_hash.h"
 #include "core/rights.h"
 #include "core/settings.h"
@@ -52,11 +53,25 @@ void PasswordWindow::onConfirm() {
         MessageBox(u"输入的两次新密码不一致！"_s, u"错误"_s, MessageIcon::Error);
         return;
     }
+    // The log names its operator by login name: two accounts must never share one.
+    const QString name = ui_.编辑框_名称->text();
+    if (!rs_.Open(u"select 编号 from _Admin where 名称=? and 编号<>?"_s, {name, appSettings().accountId})) {
+        rs_.Close();
+        MessageBox(u"密码修改失败！"_s, u"错误"_s, MessageIcon::Error);
+        return;
+    }
+    const bool taken = !rs_.Eof();
+    rs_.Close();
+    if (taken) {
+        FocusAndSelectAllText(*ui_.编辑框_名称);
+        MessageBox(u"登录名“"_s + name + u"”已被其他账号使用，请换一个名称！"_s, u"错误"_s, MessageIcon::Error);
+        return;
+    }
     const QString hash = HashPassword(ui_.编辑框_新密码->text());
     bool written = false;
     if (!hash.isEmpty() && rs_.Open(u"select * from _Admin where 编号=?"_s, {appSettings().accountId}) &&
         !rs_.Eof()) {
-        rs_.WriteText(u"名称"_s, ui_.编辑框_名称->text());
+        rs_.WriteText(u"名称"_s, name);
         rs_.WriteText(u"密码"_s, hash);
         written = rs_.Update();
     }

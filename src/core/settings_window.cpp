@@ -2,6 +2,7 @@
 
 #include "core/config.h"
 #include "core/db_routines.h"
+#include "core/grid_routines.h"
 #include "core/rights.h"
 #include "core/settings.h"
 #include "platform/host.h"
@@ -9,8 +10,21 @@
 #include "platform/text.h"
 
 #include <QDoubleValidator>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+bool CompensationPercentIsValid(const QString &text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) return true;  // read as 0 at the next start
+    bool ok = false;
+    const double value = trimmed.toDouble(&ok);  // C locale: "." only, no group marks
+    return ok && std::isfinite(value) && value >= 0 && value <= 100;
+}
+
+}  // namespace
 
 SettingsWindow::SettingsWindow(QWidget *parent) : FormWindow(parent) {
     ui_.setupUi(this);
@@ -58,6 +72,13 @@ bool SettingsWindow::LoadOrSaveSystemSettings(int flag) {
 }
 
 void SettingsWindow::onConfirm() {
+    // The validator lets a typed "150" stand while it could still become valid; it is a
+    // percentage of every drug line's price, so it is checked here before anything is written.
+    if (!CompensationPercentIsValid(ui_.编辑框_补偿百分比->text())) {
+        FocusAndSelectAllText(*ui_.编辑框_补偿百分比);
+        MessageBox(u"药品补偿百分比只能是0到100之间的数字！"_s, u"错误"_s, MessageIcon::Error);
+        return;
+    }
     if (!LoadOrSaveSystemSettings(0)) {
         MessageBox(u"系统设置保存失败！"_s, u"错误"_s, MessageIcon::Error);
         return;

@@ -1,12 +1,14 @@
 #include "login_fixture.h"
 
 #include "core/cipher.h"
+#include "core/config.h"
 #include "core/login_window.h"
 #include "core/main_window.h"
 #include "core/password_hash.h"
 #include "core/password_window.h"
 #include "platform/ini.h"
 
+#include <QDir>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -217,6 +219,44 @@ TEST_P(LoginWindowTest, TheShippedAdminSetsAPasswordBeforeTheMainWindowOpens) {
     EXPECT_EQ(rows[1].item, u"系统登陆-登陆成功"_s);
     EXPECT_EQ(rows[1].operatorName, u"admin"_s);
     EXPECT_NE(CurrentMainWindow(), nullptr);
+}
+
+// A new installation: the note tells how the first login goes, and following it gets in.
+TEST_P(LoginWindowTest, AFreshInstallationsNoteLeadsThroughTheFirstLogin) {
+    ASSERT_TRUE(WriteFirstConfiguration(folder.path()));
+    LoginWindow window(Request());
+    const QString note = window.ui().标签3->text();
+    EXPECT_TRUE(note.contains(u"admin"_s) && note.contains(u"密码为空"_s)) << note.toStdString();
+    reachDatabase(window);
+    EXPECT_EQ(window.ui().组合框_用户名->currentText(), u"admin"_s);  // the account it names is chosen
+
+    ui.onModal(u"登陆密码"_s, [&](QDialog &dialog) {
+        auto &passwords = static_cast<PasswordWindow &>(dialog);
+        passwords.ui().编辑框_新密码->setText(u"first"_s);
+        passwords.ui().编辑框_重复密码->setText(u"first"_s);
+        passwords.onConfirm();
+        return passwords.result();
+    });
+    window.ui().编辑框_密码->clear();
+    window.onLogin();
+    EXPECT_TRUE(window.loggedIn()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(appSettings().account, u"admin"_s);
+    EXPECT_NE(CurrentMainWindow(), nullptr);
+}
+
+// The server answered but Config.ini cannot take its login: the user is told, and may log in.
+TEST_P(LoginWindowTest, AServerLoginThatCannotBeSavedIsReported) {
+    if (!isPostgres()) GTEST_SKIP() << "the server login belongs to PostgreSQL installations";
+    QDir().mkpath(folder.file(u"Config.ini"_s));  // a folder where the file should be
+    LoginWindow window(Request());
+    window.onServerLogin();
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].text, u"服务器登录信息未能保存到Config.ini，下次启动时需要重新输入！"_s);
+    EXPECT_EQ(ui.messages()[0].title, kTitle);
+    EXPECT_EQ(ui.messages()[0].icon, MessageIcon::Warning);
+    EXPECT_FALSE(window.ui().分组框_用户登录->isHidden());
+    logIn(window, u"doc"_s, u"123"_s);
+    EXPECT_TRUE(window.loggedIn());
 }
 
 TEST_P(LoginWindowTest, LeavingWithoutALoginEndsTheProgram) {

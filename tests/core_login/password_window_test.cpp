@@ -50,6 +50,8 @@ TEST_P(PasswordWindowTest, IncompleteOrWrongEntriesChangeNothing) {
         {u"doc"_s, u"123"_s, u"n"_s, u""_s, u"重复密码不能为空！"_s, 3},
         {u"doc"_s, u"124"_s, u"n"_s, u"n"_s, u"旧密码不正确！"_s, -1},
         {u"doc"_s, u"123"_s, u"n1"_s, u"n2"_s, u"输入的两次新密码不一致！"_s, -1},
+        // another account's login name: the log could no longer tell the two apart
+        {u"admin"_s, u"123"_s, u"n"_s, u"n"_s, u"登录名“admin”已被其他账号使用，请换一个名称！"_s, 0},
     };
     const QString before = storedPassword(docId);
     for (const Case &c : cases) {

@@ -89,6 +89,37 @@ TEST_P(SettingsWindowTest, ConfirmWritesTheKeysAndThePrintModeTakesEffectAtOnce)
     EXPECT_EQ(ReadIniValue(path, u"诊断开方"_s, u"已收费"_s), u"1"_s);
 }
 
+// The percentage takes a share of every drug line's price: only 0 to 100 is saved.
+TEST_P(SettingsWindowTest, TheCompensationPercentageIsSavedOnlyFrom0To100) {
+    const struct {
+        QString typed;
+        bool saved;
+    } cases[] = {{u"0"_s, true},     {u"100"_s, true},    {u"55.5"_s, true}, {u""_s, true},
+                 {u"100.01"_s, false}, {u"150"_s, false}, {u"-1"_s, false},  {u"1e3"_s, false},
+                 {u"三十"_s, false},  {u"nan"_s, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        folder.write(u"Config.ini"_s, config);
+        ui.clearMessages();
+        SettingsWindow window;
+        window.ui().编辑框_单位名称->setText(u"新名称"_s);
+        window.ui().编辑框_补偿百分比->setText(c.typed);
+        window.onConfirm();
+        ASSERT_EQ(ui.messages().size(), 1u);
+        if (c.saved) {
+            EXPECT_EQ(ui.messages()[0].text, u"下次启动本软件后生效"_s);
+            EXPECT_EQ(key("药品补偿百分比"), c.typed);
+            EXPECT_EQ(key("单位名称"), u"新名称"_s);
+        } else {
+            EXPECT_EQ(ui.messages()[0].text, u"药品补偿百分比只能是0到100之间的数字！"_s);
+            EXPECT_EQ(ui.messages()[0].icon, MessageIcon::Error);
+            EXPECT_EQ(window.focusWidget(), window.ui().编辑框_补偿百分比);
+            EXPECT_NE(window.result(), QDialog::Accepted);
+            EXPECT_EQ(folder.read(u"Config.ini"_s), config);  // nothing written, the name neither
+        }
+    }
+}
+
 TEST_P(SettingsWindowTest, AFailedWriteIsReportedAndTheWindowStays) {
     QDir().mkpath(folder.file(u"Config.ini"_s)); // a folder where the file should be
     SettingsWindow window;

@@ -172,7 +172,7 @@ TEST_P(SchemaTest, TheIndexesOfTheFiltersArePresent) {
         EXPECT_TRUE(actual.contains(QString::fromUtf8(index).toLower())) << index;
 }
 
-TEST_P(SchemaTest, TheEmptyDatabaseHoldsTheFirstAccountAndTheListRoots) {
+TEST_P(SchemaTest, TheEmptyDatabaseHoldsWhatAClinicNeedsOnItsFirstDay) {
     ASSERT_TRUE(rs.Open(u"select * from _Admin"_s));
     ASSERT_EQ(rs.RecordCount(), 1);
     EXPECT_EQ(rs.ReadText(u"名称"_s), u"admin"_s);
@@ -183,21 +183,47 @@ TEST_P(SchemaTest, TheEmptyDatabaseHoldsTheFirstAccountAndTheListRoots) {
                                u"医嘱"_s, u"用法用量"_s, u"科室"_s, u"单位"_s, u"费别"_s, u"类别"_s})
         EXPECT_EQ(countRows(u"select 编号 from _Parameter where 名称=? and 父节点=0"_s, {list}), 1)
             << list.toStdString();
+    const auto items = [this](const QString &list) {
+        QStringList names;
+        EXPECT_TRUE(rs.Open(u"select c.名称 from _Parameter c, _Parameter r where r.名称=? and r.父节点=0 "
+                            "and c.父节点=r.编号 order by c.排序, c.编号"_s,
+                            {list}));
+        for (; !rs.Eof(); rs.MoveNext()) names << rs.ReadText(u"名称"_s);
+        rs.Close();
+        return names;
+    };
+    EXPECT_EQ(items(u"付款方式"_s), (QStringList{u"现金"_s, u"微信"_s, u"支付宝"_s, u"银行卡"_s}));
+    const QStringList units = items(u"单位"_s);
+    for (const QString &unit : {u"盒"_s, u"瓶"_s, u"片"_s, u"粒"_s, u"克"_s, u"千克"_s, u"袋"_s, u"支"_s})
+        EXPECT_TRUE(units.contains(unit)) << unit.toStdString();
+    // The walk-in customer, the counters' payer until another is chosen.
+    ASSERT_TRUE(rs.Open(u"select 姓名, 姓名简拼 from YD_Hz"_s));
+    ASSERT_EQ(rs.RecordCount(), 1);
+    EXPECT_EQ(rs.ReadText(u"姓名"_s), u"散客"_s);
+    EXPECT_EQ(rs.ReadText(u"姓名简拼"_s), u"sk"_s);
+    rs.Close();
     for (const QString &table : {u"YD_Yp"_s, u"YD_Zd"_s, u"YD_Zdypmx"_s, u"_Funding"_s, u"_Recording"_s})
         EXPECT_EQ(countRows(u"select * from "_s + table), 0) << table.toStdString();
+}
+
+TEST_P(SchemaTest, TwoAccountsCannotShareALoginName) {
+    EXPECT_FALSE(conn.Execute(u"insert into _Admin(名称, 姓名) values('admin', '甲')"_s));
+    EXPECT_TRUE(conn.Execute(u"insert into _Admin(名称, 姓名) values('zhang', '张')"_s));
+    EXPECT_FALSE(conn.Execute(u"update _Admin set 名称='admin' where 名称='zhang'"_s));
+    EXPECT_EQ(countRows(u"select 编号 from _Admin where 名称='admin'"_s), 1);
 }
 
 TEST_P(SchemaTest, RowsAddedWithoutTheirLinksAndSignsGetZero) {
     ASSERT_TRUE(conn.Execute(u"insert into YD_Zdypmx(医师) values('甲')"_s));
     ASSERT_TRUE(conn.Execute(u"insert into _Funding(收支) values('收入')"_s));
-    ASSERT_TRUE(conn.Execute(u"insert into _Parameter(名称) values('现金')"_s));
+    ASSERT_TRUE(conn.Execute(u"insert into _Parameter(名称) values('测试值')"_s));
     ASSERT_TRUE(rs.Open(u"select 对应ID, 增减, 单价 from YD_Zdypmx"_s));
     EXPECT_FALSE(rs.IsNull(u"对应ID"_s));
     EXPECT_FALSE(rs.IsNull(u"增减"_s));
     EXPECT_FALSE(rs.IsNull(u"单价"_s));
     ASSERT_TRUE(rs.Open(u"select 对应ID, 增减, 应收, 实收, 收支余额 from _Funding"_s));
     for (int i = 0; i < rs.FieldCount(); ++i) EXPECT_EQ(rs.ReadText(i), u"0"_s) << rs.FieldName(i).toStdString();
-    ASSERT_TRUE(rs.Open(u"select 父节点, 排序, 显示 from _Parameter where 名称='现金'"_s));
+    ASSERT_TRUE(rs.Open(u"select 父节点, 排序, 显示 from _Parameter where 名称='测试值'"_s));
     EXPECT_EQ(rs.ReadText(u"父节点"_s), u"0"_s);
     EXPECT_EQ(rs.ReadText(u"排序"_s), u"0"_s);
     EXPECT_EQ(rs.ReadText(u"显示"_s), u"是"_s);

@@ -271,30 +271,30 @@ TEST_P(GridRoutinesTest, FillComboWithAllPutsAllFirstAndKeepsTheComboWhenTheQuer
 }
 
 TEST_P(GridRoutinesTest, FillComboFromParameterListsTheValuesInTheirOrderWithAnEmptyText) {
-    const int root = rootOf(u"付款方式"_s);
+    const int root = rootOf(u"医嘱"_s);
     ASSERT_GT(root, 0);
-    addParameter(u"现金"_s, root, 2);
-    addParameter(u"微信"_s, root, 1);
-    addParameter(u"微信"_s, rootOf(u"供应商"_s), 0);  // another list's value stays out
+    addParameter(u"多饮水"_s, root, 2);
+    addParameter(u"忌辛辣"_s, root, 1);
+    addParameter(u"忌辛辣"_s, rootOf(u"供应商"_s), 0);  // another list's value stays out
 
     QComboBox editable;
     editable.setEditable(true);
     editable.setEditText(u"旧文字"_s);
-    FillComboFromParameter(u"付款方式"_s, rs, editable);
+    FillComboFromParameter(u"医嘱"_s, rs, editable);
     ASSERT_EQ(editable.count(), 2);
-    EXPECT_EQ(editable.itemText(0), u"微信"_s);
-    EXPECT_EQ(editable.itemText(1), u"现金"_s);
+    EXPECT_EQ(editable.itemText(0), u"忌辛辣"_s);
+    EXPECT_EQ(editable.itemText(1), u"多饮水"_s);
     EXPECT_EQ(editable.currentText(), QString());
 
     QComboBox fixed;
-    FillComboFromParameter(u"付款方式"_s, rs, fixed);
+    FillComboFromParameter(u"医嘱"_s, rs, fixed);
     EXPECT_EQ(fixed.count(), 2);
     EXPECT_EQ(fixed.currentText(), QString());
 
     fixed.setCurrentIndex(1);
     FillComboFromParameter(u"无此列表"_s, rs, fixed);
     EXPECT_EQ(fixed.count(), 2);
-    EXPECT_EQ(fixed.currentText(), u"现金"_s);
+    EXPECT_EQ(fixed.currentText(), u"多饮水"_s);
 }
 
 TEST_P(GridRoutinesTest, EnsureParameterValueAddsAValueOnceUnderItsOwnList) {

@@ -28,8 +28,6 @@ void StockInTest::SetUp() {
     drugs.amoxicillin = drug(u"阿莫西林胶囊"_s, u"amxljn"_s, u"6901"_s);
     drugs.banlangen = drug(u"板蓝根颗粒"_s, u"blgkl"_s, u"6902"_s);
     drugs.danggui = drug(u"当归"_s, u"dg"_s, u"6903"_s);
-    addParameter(u"付款方式"_s, u"现金"_s);
-    addParameter(u"付款方式"_s, u"微信"_s);
     addParameter(u"仓库"_s, u"主仓库"_s);
     addParameter(u"供应商"_s, u"华东医药"_s);
 }

@@ -35,7 +35,7 @@ const QRegularExpression &ColumnLine() {
 
 const QRegularExpression &IndexLine() {
     static const QRegularExpression re(
-        uR"(^\s*CREATE\s+INDEX\s+(\S+)\s+ON\s+(\S+)\s*\(([^)]*)\)\s*;\s*$)"_s,
+        uR"(^\s*CREATE\s+(UNIQUE\s+)?INDEX\s+(\S+)\s+ON\s+(\S+)\s*\(([^)]*)\)\s*;\s*$)"_s,
         QRegularExpression::CaseInsensitiveOption);
     return re;
 }
@@ -98,9 +98,9 @@ Catalogue Build() {
         }
         if (const auto m = IndexLine().match(line); m.hasMatch()) {
             QStringList columns;
-            for (const QString &c : m.captured(3).split(u','))
+            for (const QString &c : m.captured(4).split(u','))
                 columns << c.trimmed();
-            catalogue.indexes.append({m.captured(1), m.captured(2), columns});
+            catalogue.indexes.append({m.captured(2), m.captured(3), columns, !m.captured(1).isEmpty()});
         }
         postgres << line;
     }

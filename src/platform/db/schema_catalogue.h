@@ -29,6 +29,7 @@ struct SchemaIndex {
     QString name;
     QString table;
     QStringList columns;
+    bool unique = false;
 };
 
 const QList<SchemaTable> &SchemaTables();
