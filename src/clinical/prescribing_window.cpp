@@ -394,6 +394,9 @@ void PrescribingWindow::dropSplitList() {
 void PrescribingWindow::onPatientModule() {
     ModuleWindowGroups groups;
     groups.scan = true;
+    // A patient added here gets its 姓名简拼, as one added from the menu does.
+    groups.nameField = u"姓名"_s;
+    groups.pinyinField = u"姓名简拼"_s;
     groups.returnTarget = ui_.编辑框_编号;
     groups.returnColumn = 0;
     OpenModuleWindow(u"患者管理"_s, 1, groups);

@@ -348,6 +348,16 @@ std::optional<QString> PayerName(RecordSet &records, qint64 payerId) {
     return name;
 }
 
+const QString kWalkInCustomer = u"散客"_s;
+
+qint64 WalkInCustomerId(RecordSet &records) {
+    qint64 id = 0;
+    if (records.Open(u"select 编号 from YD_Hz where 姓名=? order by 编号"_s, {kWalkInCustomer}) && !records.Eof())
+        id = records.ReadInt(u"编号"_s);
+    records.Close();
+    return id;
+}
+
 void Beep() {
     if (const BeepHook &hook = BeepSound()) hook();
     else QApplication::beep();

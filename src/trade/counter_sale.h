@@ -113,6 +113,10 @@ void SaveDefaultPayerId(const QString &idText);
 qint64 PayerIdFromText(const QString &idText);
 // YD_Hz 姓名 of the patient; empty when there is no such patient.
 std::optional<QString> PayerName(RecordSet &records, qint64 payerId);
+// The walk-in customer that a new database ships (YD_Hz 姓名 "散客"): who pays at the counters
+// until a payer is chosen. 0 when the database has none.
+extern const QString kWalkInCustomer;
+qint64 WalkInCustomerId(RecordSet &records);
 
 // The warning sound of an empty charge. Tests replace it to hear it.
 void Beep();

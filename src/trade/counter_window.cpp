@@ -55,7 +55,15 @@ void CounterWindow::attach(const Controls &controls, const QString &caption, con
 void CounterWindow::showPayment() {
     controls_.cashier->setText(operator_);
     payerId_ = DefaultPayerIdText();
-    payerName_ = PayerName(rs_, PayerIdFromText(payerId_)).value_or(QString());
+    std::optional<QString> name = PayerName(rs_, PayerIdFromText(payerId_));
+    if (!name) {
+        // No payer chosen yet (or the chosen one is gone): the walk-in customer pays.
+        if (const qint64 walkIn = WalkInCustomerId(rs_); walkIn > 0) {
+            payerId_ = QString::number(walkIn);
+            name = PayerName(rs_, walkIn);
+        }
+    }
+    payerName_ = name.value_or(QString());
     controls_.payer->setText(payerName_);
     FillComboFromParameter(u"付款方式"_s, rs_, *controls_.paymentMethod);
     if (controls_.paymentMethod->count() > 0) controls_.paymentMethod->setCurrentIndex(0);
@@ -127,7 +135,9 @@ bool CounterWindow::onCharge() {
     if (!CheckRight(caption_ + u"_收款"_s)) return false;
     if (controls_.paid->text().isEmpty()) {
         controls_.paid->setFocus();
-        MessageBox(u"没发现处方内容或服务项目！"_s, kErrorTitle, MessageIcon::Error);
+        // With lines to charge, what is missing is the amount paid.
+        MessageBox(ToNumber(pendingTotal_) > kEpsilon ? u"实收不能为空！"_s : u"没发现处方内容或服务项目！"_s,
+                   kErrorTitle, MessageIcon::Error);
         return false;
     }
     if (ToNumber(pendingTotal_) <= kEpsilon) {
@@ -194,6 +204,10 @@ void CounterWindow::onPrint() {
 
 void CounterWindow::onChangePayer() {
     ModuleWindowGroups groups;
+    // A patient added here gets its 姓名简拼 and may be read from an ID card, as from the menu.
+    groups.scan = true;
+    groups.nameField = u"姓名"_s;
+    groups.pinyinField = u"姓名简拼"_s;
     groups.returnTarget = controls_.payerId;
     groups.returnColumn = 0;
     OpenModuleWindow(u"患者管理"_s, 1, groups);

@@ -155,6 +155,34 @@ TEST_P(PrescribingWindowTest, ThePatientModuleReturnsAPatientEveryTimeItIsPicked
     EXPECT_EQ(w.state().patientId, QString::number(clinic.patient));
 }
 
+// A patient added in the picker is the row the menu's 患者管理 would add: 姓名简拼 written.
+TEST_P(PrescribingWindowTest, APatientAddedInThePickerGetsItsPinyinAndIsTaken) {
+    ui.onModal(u"模块自动化"_s, [&](QDialog &dialog) {
+        auto &module = dynamic_cast<ModuleWindow &>(dialog);
+        EXPECT_FALSE(module.ui().按钮_扫描->isHidden());
+        QLineEdit *name = nullptr;
+        for (std::size_t i = 0; i < module.records().size(); ++i)
+            if (module.records()[i].field == u"姓名"_s) name = module.controls()[i].edit;
+        if (!name) {
+            ADD_FAILURE() << "no 姓名 box";
+            return int(QDialog::Rejected);
+        }
+        name->setText(u"王小明"_s);
+        QTest::keyClick(name, Qt::Key_Return);  // fills the pinyin field that follows
+        module.ui().按钮_确定->click();
+        GridControl &grid = *module.ui().高级表格_;
+        for (int r = 1; r < grid.RowCount(); ++r)
+            if (grid.CellText(r, 2) == u"王小明"_s) grid.SetFocusCell(r, 1);
+        module.ui().按钮_引用选中数据->click();
+        return int(QDialog::Accepted);
+    });
+    PrescribingWindow w;
+    w.ui().按钮_引用患者管理->click();
+    EXPECT_EQ(text(u"select 姓名简拼 from YD_Hz where 姓名='王小明'"_s), u"wxm"_s);
+    EXPECT_EQ(w.ui().编辑框_姓名_搜索->text(), u"王小明"_s);
+    EXPECT_EQ(w.state().patientId, text(u"select 编号 from YD_Hz where 姓名='王小明'"_s));
+}
+
 TEST_P(PrescribingWindowTest, TheDrugSearchListsBatchesInStockAndAPickFillsTheEntry) {
     addBatch(clinic.amoxicillin.id, 0, u"2024-02-01 00:00:00"_s); // sold out: never listed
     PrescribingWindow w;

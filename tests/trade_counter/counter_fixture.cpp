@@ -2,10 +2,13 @@
 
 #include "core/ledger.h"
 #include "platform/grid/grid_control.h"
+#include "platform/db/schema_catalogue.h"
 #include "platform/ini.h"
 #include "trade/counter_sale.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QInputMethodEvent>
 #include <QTest>
 
@@ -65,10 +68,6 @@ void CounterTest::SetUp() {
     ids.acupuncture = conn.lastInsertId(u"YD_Fwsf"_s);
     run(u"insert into YD_Fwsf(名称,单价,补偿比例) values('推拿',50,0)"_s, {});
 
-    const qint64 root = qint64(number(u"select 编号 from _Parameter where 名称='付款方式' and 父节点=0"_s));
-    ASSERT_GT(root, 0);
-    run(u"insert into _Parameter(名称,父节点,显示,排序) values('现金',?,'是',1)"_s, {root});
-    run(u"insert into _Parameter(名称,父节点,显示,排序) values('微信',?,'是',2)"_s, {root});
 
     FundEntry first;
     first.parentTable = u"YD_Zd"_s;
@@ -87,8 +86,18 @@ void CounterTest::SetUp() {
 void CounterTest::TearDown() {
     SetBeepHook({});
     SetCounterStepHook({});
+    localFile_.Close();
     if (!IsSkipped()) appSettings() = savedApp_;
     DatabaseTest::TearDown();
+}
+
+void CounterTest::makeLocalModuleFile() {
+    if (!isPostgres()) return;
+    const QString path = folder.file(u"data/data.db"_s);
+    QDir().mkpath(folder.file(u"data"_s));
+    QFile(path).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(localFile_.OpenAccess(path) && CreateSchema(localFile_)) << localFile_.lastError().toStdString();
+    dbSettings().accessPath = path;
 }
 
 void CounterTest::grantOnly(const QString &rights) {

@@ -1,6 +1,6 @@
 #pragma once
 // A small counter for the sale tests: three drugs with stock batches, a patient as the default
-// payer, a service item, the payment list, one earlier income row of 100 in the ledger, the
+// payer, a service item, one earlier income row of 100 in the ledger, the
 // operator 王五 with every right, and the clock at 2024-03-05 10:00.
 
 #include "core/settings.h"
@@ -58,9 +58,13 @@ protected:
     // Makes the row current as a click would.
     static void selectRow(GridControl &grid, int row);
 
+    // PostgreSQL cases: the module definitions in a local SQLite file, as an installation has them.
+    void makeLocalModuleFile();
+
     CounterFixtureIds ids;
 
 private:
     AppSettings savedApp_;
+    DbConnection localFile_;
     int beeps_ = 0;
 };

@@ -336,34 +336,75 @@ TEST_P(RetailWindowTest, RefusalsTellWhyAndWriteNothing) {
     }
 }
 
-// A payer who cannot be found (a fresh install has none; a return cannot choose one) is said so;
-// nothing is written and the lines stay for the next try.
-TEST_P(RetailWindowTest, AChargeWithoutAPayerIsRefusedWithAMessage) {
+// Without a chosen payer (a fresh install, or the chosen patient was deleted) the walk-in
+// customer that the database ships pays; the choice in Config.ini is left as it was.
+TEST_P(RetailWindowTest, WithoutAChosenPayerTheWalkInCustomerPays) {
+    const qint64 walkIn = number(u"select 编号 from YD_Hz where 姓名='散客'"_s);
+    ASSERT_GT(walkIn, 0);
     struct Case {
         const char *name;
         const char16_t *mode;
         QString payer;
-        const char16_t *message;
     };
     const Case cases[] = {
-        {"FreshInstallSale", u"药品零售", QString(), u"请先选择付款人！"},
-        {"DeletedPatient", u"药品零售", u"999"_s, u"请先选择付款人！"},
-        {"NotANumber", u"药品零售", u"3 or 1=1"_s, u"请先选择付款人！"},
-        {"FreshInstallReturn", u"购进退货", QString(), u"没有默认付款人，请先在药品零售或服务收费窗口选择付款人！"},
+        {"FreshInstallSale", u"药品零售", QString()},
+        {"DeletedPatient", u"药品零售", u"999"_s},
+        {"NotANumber", u"药品零售", u"3 or 1=1"_s},
+        {"FreshInstallReturn", u"购进退货", QString()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(WriteIniValue(folder.file(u"Config.ini"_s), u"系统设置"_s, u"零售付款人ID"_s, c.payer));
         auto w = open(QString::fromUtf16(c.mode));
+        EXPECT_EQ(w->ui().编辑框_付款人->text(), u"散客"_s);
+        addLine(*w, u"amx"_s, u"1"_s);
+        ui.clearMessages();
+        w->ui().按钮_收款->click();
+        EXPECT_TRUE(ui.messages().empty()) << ui.lastMessage().toStdString();
+        ASSERT_GT(w->lastChargedId(), 0);
+        EXPECT_EQ(number(u"select 患者ID from YD_Zd where 编号=?"_s, {w->lastChargedId()}), walkIn);
+        EXPECT_EQ(text(u"select 付款人 from _Funding where 对应ID=? and 对应表名='YD_Zd'"_s, {w->lastChargedId()}),
+                  u"散客"_s);
+        EXPECT_EQ(ReadIniValue(folder.file(u"Config.ini"_s), u"系统设置"_s, u"零售付款人ID"_s), c.payer);
+    }
+}
+
+// A database without the walk-in customer (one made before it shipped) still asks for a payer;
+// nothing is written and the line stays for the next try.
+TEST_P(RetailWindowTest, AChargeWithoutAnyPayerIsRefusedWithAMessage) {
+    ASSERT_TRUE(conn.Execute(u"delete from YD_Hz where 姓名='散客'"_s));
+    ASSERT_TRUE(WriteIniValue(folder.file(u"Config.ini"_s), u"系统设置"_s, u"零售付款人ID"_s, QString()));
+    const std::pair<const char16_t *, const char16_t *> cases[] = {
+        {u"药品零售", u"请先选择付款人！"},
+        {u"购进退货", u"没有默认付款人，请先在药品零售或服务收费窗口选择付款人！"}};
+    for (const auto &[mode, message] : cases) {
+        SCOPED_TRACE(QString::fromUtf16(mode).toStdString());
+        auto w = open(QString::fromUtf16(mode));
+        EXPECT_TRUE(w->ui().编辑框_付款人->text().isEmpty());
         addLine(*w, u"amx"_s, u"1"_s);
         ui.clearMessages();
         w->ui().按钮_打印->click();
         ASSERT_EQ(ui.messages().size(), 1u);
-        EXPECT_EQ(ui.messages()[0].text, QString::fromUtf16(c.message));
+        EXPECT_EQ(ui.messages()[0].text, QString::fromUtf16(message));
         EXPECT_EQ(countRows(u"select 编号 from YD_Zd"_s), 0);
-        EXPECT_EQ(pendingLines(QString::fromUtf16(c.mode)), 1);
+        EXPECT_EQ(pendingLines(QString::fromUtf16(mode)), 1);
         EXPECT_DOUBLE_EQ(stockOf(ids.amoxBatch), 10);
     }
+}
+
+// With a line to charge, an empty 实收 is what is missing.
+TEST_P(RetailWindowTest, AnEmptyPaidAmountIsNamedWhenThereIsSomethingToCharge) {
+    auto w = open();
+    addLine(*w, u"amx"_s, u"1"_s);
+    w->ui().编辑框_实收->clear();
+    ui.clearMessages();
+    w->ui().按钮_收款->click();
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].text, u"实收不能为空！"_s);
+    EXPECT_EQ(ui.messages()[0].title, u"错误"_s);
+    EXPECT_EQ(QApplication::focusWidget(), w->ui().编辑框_实收);
+    EXPECT_EQ(countRows(u"select 编号 from YD_Zd"_s), 0);
+    EXPECT_EQ(pendingLines(), 1);
 }
 
 TEST_P(RetailWindowTest, APaidAmountThatIsNotANumberIsRefused) {

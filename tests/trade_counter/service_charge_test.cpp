@@ -210,15 +210,31 @@ TEST_P(ServiceChargeTest, RefusalsTellWhyAndWriteNothing) {
     }
 }
 
-TEST_P(ServiceChargeTest, AChargeWithoutAPayerIsRefusedWithAMessage) {
+TEST_P(ServiceChargeTest, WithoutAChosenPayerTheWalkInCustomerPays) {
     ASSERT_TRUE(WriteIniValue(folder.file(u"Config.ini"_s), u"系统设置"_s, u"零售付款人ID"_s, QString()));
     auto w = open();
-    EXPECT_TRUE(w->ui().编辑框_付款人->text().isEmpty());
+    EXPECT_EQ(w->ui().编辑框_付款人->text(), u"散客"_s);
     addItem(*w, 0, u"1"_s);
+    // With a line to charge, an empty 实收 is what is missing.
+    w->ui().编辑框_实收->clear();
     ui.clearMessages();
     w->ui().按钮_收款->click();
-    EXPECT_EQ(ui.lastMessage(), u"请先选择付款人！"_s);
+    EXPECT_EQ(ui.lastMessage(), u"实收不能为空！"_s);
     EXPECT_EQ(countRows(u"select 编号 from YD_Zd"_s), 0);
+    w->ui().编辑框_实收->setText(u"30"_s);
+    ui.clearMessages();
+    w->ui().按钮_收款->click();
+    EXPECT_TRUE(ui.messages().empty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(text(u"select b.姓名 from YD_Zd a, YD_Hz b where b.编号=a.患者ID"_s), u"散客"_s);
+    EXPECT_EQ(pendingLines(), 0);
+
+    ASSERT_TRUE(conn.Execute(u"delete from YD_Hz where 姓名='散客'"_s));  // a database without it
+    auto again = open();
+    addItem(*again, 0, u"1"_s);
+    ui.clearMessages();
+    again->ui().按钮_收款->click();
+    EXPECT_EQ(ui.lastMessage(), u"请先选择付款人！"_s);
+    EXPECT_EQ(countRows(u"select 编号 from YD_Zd"_s), 1);
     EXPECT_EQ(pendingLines(), 1);
 }
 
