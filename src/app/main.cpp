@@ -12,6 +12,7 @@
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
+    InstallChineseTranslation(app);
     GuiHost gui;
     setHost(&gui);
     SetLoginWindowOpener(RunLoginWindow);

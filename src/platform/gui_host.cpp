@@ -5,9 +5,38 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QRegularExpression>
+#include <QTranslator>
 #include <QUrl>
 #include <cstdlib>
+
+QTranslator *InstallChineseTranslation(QCoreApplication &application) {
+    auto translator = std::make_unique<QTranslator>(&application);
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!translator->load(QStringLiteral("qtbase_zh_CN"), folder)) {
+        qWarning("Qt's Chinese translation (qtbase_zh_CN.qm) is not in %s", qPrintable(folder));
+        return nullptr;
+    }
+    QCoreApplication::installTranslator(translator.get());
+    return translator.release();
+}
+
+std::unique_ptr<QFileDialog> MakeFileDialog(const FileDialogRequest &request, QWidget *parent) {
+    auto dialog = std::make_unique<QFileDialog>(parent, request.title, request.directory, request.filter);
+    if (request.save) {
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setFileMode(QFileDialog::AnyFile);
+        static const QRegularExpression firstExtension(QStringLiteral(R"(\*\.(\w+))"));
+        if (const QRegularExpressionMatch m = firstExtension.match(request.filter); m.hasMatch())
+            dialog->setDefaultSuffix(m.captured(1));
+    } else {
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        dialog->setFileMode(QFileDialog::ExistingFile);
+    }
+    return dialog;
+}
 
 MessageAnswer GuiHost::message(const QString &text, const QString &title, MessageIcon icon,
                                MessageButtons buttons) {
@@ -47,10 +76,9 @@ std::optional<QString> GuiHost::inputBox(const QString &prompt, const QString &t
 }
 
 QString GuiHost::fileDialog(const FileDialogRequest &request) {
-    QWidget *parent = QApplication::activeWindow();
-    if (request.save)
-        return QFileDialog::getSaveFileName(parent, request.title, request.directory, request.filter);
-    return QFileDialog::getOpenFileName(parent, request.title, request.directory, request.filter);
+    const std::unique_ptr<QFileDialog> dialog = MakeFileDialog(request, QApplication::activeWindow());
+    if (dialog->exec() != QDialog::Accepted) return {};
+    return dialog->selectedFiles().value(0);
 }
 
 int GuiHost::runModal(QDialog &window) { return window.exec(); }
