@@ -47,6 +47,14 @@ QString Literal(const QString &value, int kind, const SqlDialect &dialect) {
     }
 }
 
+// An item that callers pass already quoted ('a', or 'O''Neil') stands for the text inside the
+// quotes; it is quoted again safely like any other item.
+QString WithoutSqlQuotes(const QString &item) {
+    const QString trimmed = item.trimmed();
+    if (trimmed.size() < 2 || !trimmed.startsWith(u'\'') || !trimmed.endsWith(u'\'')) return item;
+    return trimmed.mid(1, trimmed.size() - 2).replace(u"''"_s, u"'"_s);
+}
+
 QString Clause(const QString &field, const QString &word, const QString &value, int kind,
                const SqlDialect &dialect) {
     if (!IsPlainIdentifier(field, true)) {
@@ -58,7 +66,7 @@ QString Clause(const QString &field, const QString &word, const QString &value, 
     if (word == u"in"_s) {
         QStringList items;
         for (const QString &item : value.split(u',')) {
-            const QString literal = Literal(item, kind, dialect);
+            const QString literal = Literal(WithoutSqlQuotes(item), kind, dialect);
             if (literal.isEmpty()) return kMatchesNothing;
             items << literal;
         }

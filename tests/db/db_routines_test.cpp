@@ -203,6 +203,12 @@ const ConditionCase kConditionCases[] = {
     {"or", "诊断名称", "in", "O'Neil", TextValue, {3}, " or 诊断名称 in ('O''Neil')"},
     {"or", "编号", "in", "1,3", NumberValue, {1, 3}, " or 编号 in (1,3)"},
     {"or", "就诊时间", "in", "2023-07-02,2023-06-30", DateValue, {3}},
+    // Items given already quoted, as callers pass them on: one pair of quotes comes off.
+    {"or", "诊断名称", "in", "'Cold','感冒'", TextValue, {1, 5}, " or 诊断名称 in ('Cold','感冒')"},
+    {"or", "诊断名称", "in", "'O''Neil'", TextValue, {3}, " or 诊断名称 in ('O''Neil')"},
+    {"or", "诊断名称", "in", "'Cold', 'cold fever'", TextValue, {1, 2}},
+    {"or", "编号", "in", "'1','3'", NumberValue, {1, 3}, " or 编号 in (1,3)"},
+    {"or", "诊断名称", "in", "'x'' or ''1''=''1'", TextValue, {}},
     // Values that try to change the SQL match nothing, or only themselves.
     {"or", "编号", "等于", "1 or 1=1", NumberValue, {}, " or 1=0", " or 1=0"},
     {"or", "编号", "大于", "0); delete from _Admin; --", NumberValue, {}},
