@@ -71,15 +71,21 @@ void BatchPurchaseWindow::onOpen() {
     if (file.isEmpty()) return;
     setWindowTitle(u"数据导入（"_s + file + u"）"_s);
 
+    // The reader's own reason follows the usual advice: a damaged file is not a format question.
+    const auto withReason = [](const QString &text, const QString &reason) {
+        return reason.isEmpty() ? text : text + u"\r\n"_s + reason;
+    };
     QStringList sheets;
-    if (OpenExcelWorkbook(file, &sheets) == 0 || sheets.isEmpty()) {
-        MessageBox(u"打开文件失败，只能打开Excel2003以下格式文件！\r\n如果您使用Excel2007以上版本\r\n请打开模板文件-另存为【Excel97-2003格式文件工作薄.xls】格式\r\n然后重新打开即可。"_s,
+    QString reason;
+    if (OpenExcelWorkbook(file, &sheets, &reason) == 0 || sheets.isEmpty()) {
+        MessageBox(withReason(u"打开文件失败，只能打开Excel2003以下格式文件！\r\n如果您使用Excel2007以上版本\r\n请打开模板文件-另存为【Excel97-2003格式文件工作薄.xls】格式\r\n然后重新打开即可。"_s,
+                              reason),
                    u"错误"_s, MessageIcon::Error);
         return;
     }
     SheetTable table;
-    if (ReadExcelSheet(file, sheets.first(), &table) == 0) {
-        MessageBox(u"打开Excel文件失败！"_s, u"错误"_s, MessageIcon::Error);
+    if (ReadExcelSheet(file, sheets.first(), &table, &reason) == 0) {
+        MessageBox(withReason(u"打开Excel文件失败！"_s, reason), u"错误"_s, MessageIcon::Error);
         return;
     }
     QStringList titles = table.paddedRow(0);

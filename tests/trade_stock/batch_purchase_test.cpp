@@ -115,11 +115,26 @@ TEST_P(BatchPurchaseTest, OnlyASheetInTheTemplatesFormatIsLoaded) {
     EXPECT_EQ(ui.messages().back().title, u"错误"_s);
     EXPECT_EQ(form.高级表格_Excel->RowCount(), 1);
 
-    folder.write(u"假的.xls"_s, "not a workbook");
-    ui.queueFile(folder.file(u"假的.xls"_s));
-    form.按钮_打开->click();
-    EXPECT_TRUE(ui.lastMessage().startsWith(u"打开文件失败，只能打开Excel2003以下格式文件！\r\n"_s));
-    EXPECT_EQ(form.高级表格_Excel->RowCount(), 1);
+    // A file that cannot be read: the usual advice, then the reader's own reason.
+    const struct {
+        QString name;
+        QByteArray bytes;
+        QString reason;
+    } broken[] = {
+        {u"假的.xls"_s, "not a workbook", u"文件不是可读取的Excel工作簿（.xls或.xlsx）："_s},
+        {u"空的.xls"_s, "", u"文件是空的（0字节），不是Excel工作簿："_s},
+        {u"半截.xlsx"_s, QByteArray("PK\x03\x04", 4) + QByteArray(40, 'x'), u"Excel文件已损坏或不完整："_s},
+    };
+    for (const auto &b : broken) {
+        SCOPED_TRACE(b.name.toStdString());
+        folder.write(b.name, b.bytes);
+        ui.queueFile(folder.file(b.name));
+        form.按钮_打开->click();
+        const QString text = ui.lastMessage();
+        EXPECT_TRUE(text.startsWith(u"打开文件失败，只能打开Excel2003以下格式文件！\r\n"_s)) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(u"\r\n"_s + b.reason + folder.file(b.name))) << text.toStdString();
+        EXPECT_EQ(form.高级表格_Excel->RowCount(), 1);
+    }
 
     ui.clearMessages();
     ui.queueFile({});  // cancelled
