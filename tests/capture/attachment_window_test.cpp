@@ -215,6 +215,15 @@ TEST_P(AttachmentTest, UnsavedRowsAskBeforeClosingAndRefuseTheFrame) {
     w->ui().超级按钮_退出->click();
     EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(stored(u"处方"_s, 3).isEmpty());
+
+    // A remark typed into a saved row is unsaved too.
+    auto saved = open(u"处方"_s, u"4"_s);
+    importFile(*saved, folder.file(u"in/x.txt"_s));
+    saved->ui().超级按钮_保存->click();
+    saved = open(u"处方"_s, u"4"_s);
+    GridModel &model = *grid(*saved).gridModel();
+    EXPECT_TRUE(model.setData(model.index(0, 3), u"复查"_s, Qt::EditRole)) << "the remark column takes typing";
+    EXPECT_TRUE(saved->hasUnsavedRows());
 }
 
 TEST_P(AttachmentTest, ASaveThatFailsHalfWayKeepsTheRowsThatWereThere) {
