@@ -16,14 +16,7 @@ void CaptureTest::SetUp() {
     appSettings().allRights = u"是"_s;
     appSettings().rights.clear();
     ui.setNow(QDateTime(QDate(2026, 12, 31), QTime(9, 3, 5)));
-    if (isPostgres()) {
-        const QString path = folder.file(u"data/data.db"_s);
-        QDir().mkpath(folder.file(u"data"_s));
-        QFile(path).open(QIODevice::WriteOnly);
-        ASSERT_TRUE(localFile_.OpenAccess(path) && CreateSchema(localFile_))
-            << localFile_.lastError().toStdString();
-        dbSettings().accessPath = path;
-    }
+    ASSERT_NO_FATAL_FAILURE(openLocalDefinitionsFile(localFile_));
 }
 
 void CaptureTest::TearDown() {

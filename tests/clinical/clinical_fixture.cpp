@@ -26,15 +26,7 @@ void ClinicalTest::SetUp() {
     app.compensationPercent = 60;
     app.printMode = 0;
     ui.setNow(Today());
-    if (isPostgres()) {
-        // Module windows read their definitions from the local file whatever the data's kind.
-        const QString path = folder.file(u"data/data.db"_s);
-        QDir().mkpath(folder.file(u"data"_s));
-        QFile(path).open(QIODevice::WriteOnly);
-        ASSERT_TRUE(localFile_.OpenAccess(path) && CreateSchema(localFile_))
-            << localFile_.lastError().toStdString();
-        dbSettings().accessPath = path;
-    }
+    ASSERT_NO_FATAL_FAILURE(openLocalDefinitionsFile(localFile_));
 
     const QString ini = folder.file(u"Config.ini"_s);
     ASSERT_TRUE(WriteIniValue(ini, u"系统设置"_s, u"收费"_s, u"王收费"_s));

@@ -15,14 +15,7 @@ void ModuleTest::SetUp() {
     appSettings().account = u"测试员"_s;
     appSettings().allRights = u"是"_s;
     appSettings().rights.clear();
-    if (isPostgres()) {
-        const QString path = folder.file(u"data/data.db"_s);
-        QDir().mkpath(folder.file(u"data"_s));
-        QFile(path).open(QIODevice::WriteOnly);
-        ASSERT_TRUE(localFile_.OpenAccess(path) && CreateSchema(localFile_))
-            << localFile_.lastError().toStdString();
-        dbSettings().accessPath = path;
-    }
+    ASSERT_NO_FATAL_FAILURE(openLocalDefinitionsFile(localFile_));
 }
 
 void ModuleTest::TearDown() {

@@ -160,6 +160,15 @@ void DatabaseTest::TearDown() {
     dbSettings() = savedSettings_;
 }
 
+void DatabaseTest::openLocalDefinitionsFile(DbConnection &file) {
+    if (!isPostgres()) return;
+    const QString path = folder.file(u"data/data.db"_s);
+    QDir().mkpath(folder.file(u"data"_s));
+    QFile(path).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(file.OpenAccess(path) && CreateSchema(file)) << file.lastError().toStdString();
+    dbSettings().accessPath = path;
+}
+
 bool DatabaseTest::openAnother(DbConnection &other) const {
     const DbSettings &settings = dbSettings();
     if (kind() == DbKind::Sqlite) return other.OpenAccess(settings.accessPath);

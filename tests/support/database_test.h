@@ -30,6 +30,10 @@ protected:
     bool isPostgres() const { return GetParam() == DbKind::Postgres; }
     // Opens another connection to this case's database, as a second window or workstation.
     bool openAnother(DbConnection &other) const;
+    // PostgreSQL cases: a local SQLite file of the shipped schema as data/data.db, where module
+    // windows read their definitions whatever the data's kind; dbSettings().accessPath names it.
+    // SQLite cases already have it (conn's own file). Call from SetUp with ASSERT_NO_FATAL_FAILURE.
+    void openLocalDefinitionsFile(DbConnection &file);
     // The number of rows of a query on conn (-1 when it fails).
     int countRows(const QString &sql, const QVariantList &params = {});
     // The first field of a query's first row on conn; the query must run.
