@@ -93,32 +93,29 @@ void AttachmentWindow::appendRow(const AttachmentRow &row) {
     grid.SetCell(r, LinkColumn, u"查看附件"_s);
 }
 
-void AttachmentWindow::onImportFile() {
-    const QString path = host().fileDialog(FileDialogRequest{});
-    if (path.isEmpty()) return;
+void AttachmentWindow::importFile(const QString &path, bool moveSource) {
     const AttachmentRow row = ImportAttachmentFile(path);
     if (row.name.isEmpty()) {
         MessageBox(u"操作失败！"_s, u"提示"_s, MessageIcon::Error);
         return;
     }
+    if (moveSource) DeleteFile(path);
     appendRow(row);
     unsaved_ = true;
+}
+
+void AttachmentWindow::onImportFile() {
+    const QString path = host().fileDialog(FileDialogRequest{});
+    if (!path.isEmpty()) importFile(path, false);
 }
 
 void AttachmentWindow::onSnapshot() {
     OpenVideoCapture(ui_.编辑框1);
 }
 
+// The snapshot file moves into the attachments.
 void AttachmentWindow::onSnapshotPath(const QString &path) {
-    if (path.isEmpty()) return;
-    const AttachmentRow row = ImportAttachmentFile(path);
-    if (row.name.isEmpty()) {
-        MessageBox(u"操作失败！"_s, u"提示"_s, MessageIcon::Error);
-        return;
-    }
-    DeleteFile(path);
-    appendRow(row);
-    unsaved_ = true;
+    if (!path.isEmpty()) importFile(path, true);
 }
 
 void AttachmentWindow::onCellClicked(int row, int column) {

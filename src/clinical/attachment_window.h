@@ -33,6 +33,8 @@ class AttachmentWindow : public FormWindow {
     void SetupAttachmentGrid();
     void LoadAttachmentRows();
     void appendRow(const AttachmentRow &row);
+    // Copies the file in and adds its row; "操作失败！" when the copy fails.
+    void importFile(const QString &path, bool moveSource);
     void onImportFile();                      // 超级按钮_增加一行
     void onSnapshot();                        // 超级按钮_拍照
     void onSnapshotPath(const QString &path); // 编辑框1
