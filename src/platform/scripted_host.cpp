@@ -6,7 +6,7 @@ ScriptedHost::~ScriptedHost() { setHost(previous_); }
 
 MessageAnswer ScriptedHost::message(const QString &text, const QString &title, MessageIcon icon,
                                     MessageButtons buttons) {
-    messages_.push_back({text, title, icon, buttons});
+    messages_.push_back({text, title, icon, buttons, {}});
     if (!answers_.empty()) {
         MessageAnswer answer = answers_.front();
         answers_.pop_front();
@@ -17,8 +17,8 @@ MessageAnswer ScriptedHost::message(const QString &text, const QString &title, M
 }
 
 std::optional<QString> ScriptedHost::inputBox(const QString &prompt, const QString &title,
-                                              const QString &) {
-    messages_.push_back({prompt, title, MessageIcon::Question, MessageButtons::OkCancel});
+                                              const QString &initial) {
+    messages_.push_back({prompt, title, MessageIcon::Question, MessageButtons::OkCancel, initial});
     if (inputs_.empty()) return std::nullopt;
     auto text = inputs_.front();
     inputs_.pop_front();

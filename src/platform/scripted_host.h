@@ -14,6 +14,7 @@ struct RecordedMessage {
     QString title;
     MessageIcon icon = MessageIcon::None;
     MessageButtons buttons = MessageButtons::Ok;
+    QString initial; // an input box's starting text
 };
 
 class ScriptedHost : public UiHost {

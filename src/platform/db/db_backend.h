@@ -5,9 +5,19 @@
 #include "platform/db/sql_dialect.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 class ResultTable;
+
+// What the database makes of one statement when it only prepares it: nothing is run.
+struct StatementInspection {
+    int columns = 0;          // result columns
+    bool writes = false;      // SQLite: not read-only; PostgreSQL: the plan changes or locks rows
+    QStringList tables;       // tables read; "schema.table" outside the connection's own schema
+    QStringList functions;    // SQLite: every function called; PostgreSQL: functions read as tables
+    QStringList otherActions; // SQLite: whatever else the statement would do (pragma, attach ...)
+};
 
 class DbBackend {
 public:
@@ -19,6 +29,9 @@ public:
     virtual qint64 changes() const = 0;
     // SQLite: the rowid of the last insert of this connection. PostgreSQL: unused (RETURNING).
     virtual qint64 lastRowid() const { return 0; }
+    // Prepares one statement without running it and says what it would do. False when the
+    // database refuses it (a syntax error, an unknown name, more than one statement).
+    virtual bool inspect(const QString &sql, StatementInspection &out) = 0;
     // The command tag of the last statement ("COMMIT", or "ROLLBACK" for a failed transaction).
     virtual QString commandTag() const { return {}; }
     // How long a statement waits for a database that another connection holds (SQLite only;

@@ -247,6 +247,27 @@ bool DbConnection::run(const QString &sql, const QVariantList &params, ResultTab
     return true;
 }
 
+bool DbConnection::InspectStatement(const QString &sql, StatementInspection &out) {
+    if (!backend_) {
+        lastError_ = u"the connection is not open"_s;
+        return false;
+    }
+    // As in run: a refused statement must not abort an open PostgreSQL transaction.
+    const bool guard = backend_->kind() == DbKind::Postgres && inTransaction();
+    if (guard && !runControl(u"savepoint clinic_statement"_s)) return false;
+    const bool ok = backend_->inspect(sql, out);
+    const QString error = backend_->error();
+    if (guard) {
+        if (!ok) backend_->run(u"rollback to savepoint clinic_statement"_s, {}, nullptr);
+        backend_->run(u"release savepoint clinic_statement"_s, {}, nullptr);
+    }
+    if (!ok) {
+        lastError_ = error;
+        LogFailure(sql, {}, error);
+    }
+    return ok;
+}
+
 bool DbConnection::runControl(const QString &sql) {
     if (!backend_) return false;
     if (backend_->run(sql, {}, nullptr)) return true;

@@ -12,6 +12,7 @@
 #include <vector>
 
 class DbBackend;
+struct StatementInspection;
 class ResultTable;
 
 struct PostgresLogin {
@@ -50,6 +51,10 @@ public:
     bool insertedInto(const QString &table) const;
     // Runs one statement and keeps its rows in out (RecordSet's reader). False on failure.
     bool Query(const QString &sql, const QVariantList &params, ResultTable &out);
+
+    // Prepares one statement without running it and reports what the database says it would
+    // read, call and write (see StatementInspection). False when the database refuses it.
+    bool InspectStatement(const QString &sql, StatementInspection &out);
 
     DbKind kind() const;
     const SqlDialect &dialect() const;

@@ -5,6 +5,9 @@
 #include "platform/db/schema_catalogue.h"
 #include "platform/db/sql_text.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <charconv>
 #include <libpq-fe.h>
 #include <vector>
@@ -42,6 +45,25 @@ QString ErrorText(const char *message) { return QString::fromUtf8(message).trimm
 
 void IgnoreNotice(void *, const char *) {}
 
+void AddOnce(QStringList &list, const QString &item) {
+    if (!list.contains(item, Qt::CaseInsensitive)) list << item;
+}
+
+QString Qualified(const QJsonObject &node, const QString &nameKey) {
+    const QString name = node.value(nameKey).toString();
+    const QString schema = node.value(u"Schema"_s).toString();
+    return schema.isEmpty() || schema == u"public"_s ? name : schema + u'.' + name;
+}
+
+// One step of an EXPLAIN (FORMAT JSON, VERBOSE) plan and the steps below it.
+void ReadPlan(const QJsonObject &node, StatementInspection &out) {
+    const QString type = node.value(u"Node Type"_s).toString();
+    if (type == u"ModifyTable"_s || type == u"LockRows"_s) out.writes = true;
+    if (node.contains(u"Relation Name"_s)) AddOnce(out.tables, Qualified(node, u"Relation Name"_s));
+    if (node.contains(u"Function Name"_s)) AddOnce(out.functions, Qualified(node, u"Function Name"_s));
+    for (const QJsonValue &child : node.value(u"Plans"_s).toArray()) ReadPlan(child.toObject(), out);
+}
+
 }  // namespace
 
 PostgresBackend::~PostgresBackend() { PQfinish(conn_); }
@@ -77,6 +99,42 @@ std::unique_ptr<PostgresBackend> PostgresBackend::open(
         return nullptr;
     }
     return backend;
+}
+
+bool PostgresBackend::inspect(const QString &sql, StatementInspection &out) {
+    error_.clear();
+    out = {};
+    const auto fail = [this](PGresult *result) {
+        error_ = ErrorText(result ? PQresultErrorMessage(result) : PQerrorMessage(conn_));
+        if (error_.isEmpty()) error_ = ErrorText(PQerrorMessage(conn_));
+        return false;
+    };
+    int placeholders = 0;
+    const QByteArray text = NumberPlaceholders(sql, &placeholders).toUtf8();
+    if (placeholders > 0) {
+        error_ = u"the statement takes values"_s;
+        return false;
+    }
+    // The extended protocol parses exactly one statement; a second one is an error.
+    Result prepared{PQprepare(conn_, "", text.constData(), 0, nullptr)};
+    if (PQresultStatus(prepared.handle) != PGRES_COMMAND_OK) return fail(prepared.handle);
+    Result described{PQdescribePrepared(conn_, "")};
+    if (PQresultStatus(described.handle) != PGRES_COMMAND_OK) return fail(described.handle);
+    out.columns = PQnfields(described.handle);
+    // The plan names every table read, also through a view; without ANALYZE nothing runs.
+    const QByteArray explain = "explain (verbose, format json) " + text;
+    Result plan{PQexecParams(conn_, explain.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0)};
+    if (PQresultStatus(plan.handle) != PGRES_TUPLES_OK || PQntuples(plan.handle) < 1)
+        return fail(plan.handle);
+    const QJsonDocument document = QJsonDocument::fromJson(
+        QByteArray(PQgetvalue(plan.handle, 0, 0), PQgetlength(plan.handle, 0, 0)));
+    const QJsonArray plans = document.array();
+    if (plans.isEmpty()) {
+        error_ = u"no plan"_s;
+        return false;
+    }
+    for (const QJsonValue &entry : plans) ReadPlan(entry.toObject().value(u"Plan"_s).toObject(), out);
+    return true;
 }
 
 bool PostgresBackend::run(const QString &sql, const QVariantList &params, ResultTable *out) {

@@ -18,6 +18,7 @@ public:
     DbKind kind() const override { return DbKind::Postgres; }
     bool run(const QString &sql, const QVariantList &params, ResultTable *out) override;
     qint64 changes() const override { return changes_; }
+    bool inspect(const QString &sql, StatementInspection &out) override;
     QString commandTag() const override { return commandTag_; }
 
 private:

@@ -41,6 +41,33 @@ bool Bind(sqlite3_stmt *statement, int index, const QVariant &value) {
     return false;
 }
 
+QString Utf8(const char *text) { return text ? QString::fromUtf8(text) : QString(); }
+
+void AddOnce(QStringList &list, const QString &item) {
+    if (!list.contains(item, Qt::CaseInsensitive)) list << item;
+}
+
+// Called by SQLite for every action of a statement while it is prepared: the record of what
+// the statement would touch. Preparing runs nothing, so every action is let through.
+int RecordAction(void *context, int action, const char *first, const char *second,
+                 const char *database, const char *) {
+    auto &out = *static_cast<StatementInspection *>(context);
+    const QString schema = Utf8(database);
+    switch (action) {
+    case SQLITE_SELECT: break;
+    case SQLITE_READ: {
+        const QString table = Utf8(first);
+        AddOnce(out.tables, schema.isEmpty() || schema == u"main"_s ? table : schema + u'.' + table);
+        break;
+    }
+    case SQLITE_FUNCTION: AddOnce(out.functions, Utf8(second)); break;
+    default:
+        AddOnce(out.otherActions, QString::number(action) + u' ' + Utf8(first) + u' ' + Utf8(second));
+        break;
+    }
+    return SQLITE_OK;
+}
+
 }  // namespace
 
 SqliteBackend::~SqliteBackend() { sqlite3_close_v2(db_); }
@@ -80,6 +107,30 @@ bool SqliteBackend::fail() {
     const int code = sqlite3_extended_errcode(db_) & 0xff;
     busy_ = code == SQLITE_BUSY || code == SQLITE_LOCKED;
     return false;
+}
+
+bool SqliteBackend::inspect(const QString &sql, StatementInspection &out) {
+    error_.clear();
+    busy_ = false;
+    out = {};
+    const QByteArray text = sql.toUtf8();
+    Statement statement;
+    const char *tail = nullptr;
+    sqlite3_set_authorizer(db_, RecordAction, &out);
+    const int rc = sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &statement.handle, &tail);
+    sqlite3_set_authorizer(db_, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail();
+    if (!statement.handle) {
+        error_ = u"no statement"_s;
+        return false;
+    }
+    if (tail && !OnlyBlanksAndComments(QString::fromUtf8(tail))) {
+        error_ = u"more than one statement in one call"_s;
+        return false;
+    }
+    out.columns = sqlite3_column_count(statement.handle);
+    out.writes = !sqlite3_stmt_readonly(statement.handle);
+    return true;
 }
 
 bool SqliteBackend::run(const QString &sql, const QVariantList &params, ResultTable *out) {

@@ -18,6 +18,7 @@ public:
     qint64 lastRowid() const override;
     void setBusyTimeout(int milliseconds) override;
     bool transactionOpen() const override;
+    bool inspect(const QString &sql, StatementInspection &out) override;
 
 private:
     SqliteBackend() = default;
