@@ -1,8 +1,10 @@
 #include "admin/module_menu.h"
 
+#include "admin/component_editor_window.h"
 #include "admin/component_form.h"
 #include "admin/import_window.h"
 #include "admin/module_window.h"
+#include "admin/parameter_window.h"
 #include "admin/tool_windows.h"
 #include "core/main_menu.h"
 
@@ -29,6 +31,15 @@ QString Repeated(const QString &item, int count) {
 
 void RegisterModuleMenuItems() {
     RegisterDataImportWindow(); // the module windows' 导入
+    ToolWindowOpeners &tools = toolWindowOpeners();
+    tools.nestedModule = [](const NestedModuleWindowParameters &parameters) {
+        ModuleWindow window(parameters);
+        return window.openModal();
+    };
+    tools.componentEditor = [] { return OpenComponentEditorWindow(); };
+    tools.parameter = [] { return OpenParameterWindow(0); };
+    RegisterWindowOpener(u"自动化编辑"_s, [] { ComponentForm().OpenComponentEditor(); });
+    RegisterWindowOpener(u"下拉参数"_s, [] { OpenParameterWindow(0); });
     RegisterWindowOpener(u"账号权限"_s, [] {
         ModuleWindowGroups g;
         g.gridKinds = u"1,1,1,1,1"_s;

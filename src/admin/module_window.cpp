@@ -31,11 +31,37 @@ QString Joined(const QStringList &items) {
     return items.join(u',');
 }
 
+// What the nested window shares with the module window's own record.
+ModuleWindowParameters FromNested(const NestedModuleWindowParameters &nested) {
+    ModuleWindowParameters p;
+    p.title = nested.title;
+    p.moduleId = nested.moduleId;
+    p.gridKinds = nested.gridKinds;
+    p.gridWidths = nested.gridWidths;
+    p.scanFlag = nested.scanFlag;
+    p.returnFlag = nested.returnFlag;
+    return p;
+}
+
 } // namespace
 
 ModuleWindow::ModuleWindow(const ModuleWindowParameters &parameters, QWidget *parent)
-    : FormWindow(parent), parameters_(parameters) {
+    : ModuleWindow(parameters, nullptr, parent) {}
+
+ModuleWindow::ModuleWindow(const NestedModuleWindowParameters &nested, QWidget *parent)
+    : ModuleWindow(FromNested(nested), &nested, parent) {}
+
+ModuleWindow::ModuleWindow(const ModuleWindowParameters &parameters,
+                           const NestedModuleWindowParameters *nested, QWidget *parent)
+    : FormWindow(parent), parameters_(parameters), nested_(nested != nullptr) {
     ui_.setupUi(this);
+    if (nested_) {
+        target1_ = nested->target1;
+        target2_ = nested->target2;
+        setObjectName(u"模块自动化1"_s);
+        ui_.高级表格_->setObjectName(u"高级表格_1"_s);
+        resize(width(), 720);
+    }
     // Definitions come from the local file whatever the configured kind; data from the configured one.
     ConnectWindowDatabase(conn_, rs_, u"0"_s);
     ConnectWindowDatabase(conn1_, rs1_);
@@ -62,7 +88,9 @@ ModuleWindow::ModuleWindow(const ModuleWindowParameters &parameters, QWidget *pa
         ui_.画板_快捷检索->hide();
     }
 
-    if (rs_.Open(u"select * from _Component where 对应模块ID=? and 组件显示=true order by 排序,编号"_s,
+    // The nested window gives inputs only to grid columns, so every input shows in the grid.
+    const QString shown = nested_ ? u"组件显示=true and 报表显示=true"_s : u"组件显示=true"_s;
+    if (rs_.Open(u"select * from _Component where 对应模块ID=? and "_s + shown + u" order by 排序,编号"_s,
                  {ToInt(parameters_.moduleId)}))
         form_.BuildControls(records_, controls_, rs_, ui_.画板_左侧, &rs1_);
 
@@ -91,10 +119,17 @@ ModuleWindow::ModuleWindow(const ModuleWindowParameters &parameters, QWidget *pa
 }
 
 ModuleWindow::~ModuleWindow() {
-    ModuleWindowParameters &shared = moduleWindowParameters();
-    shared.gridKinds.clear();
-    shared.gridWidths.clear();
-    shared.returnFlag = false;
+    if (nested_) {
+        NestedModuleWindowParameters &shared = nestedModuleWindowParameters();
+        shared.gridKinds.clear();
+        shared.gridWidths.clear();
+        shared.returnFlag = false;
+    } else {
+        ModuleWindowParameters &shared = moduleWindowParameters();
+        shared.gridKinds.clear();
+        shared.gridWidths.clear();
+        shared.returnFlag = false;
+    }
     currentQuery_.clear();
     CloseWindowDatabase(conn_, rs_);
     CloseWindowDatabase(conn1_, rs1_);
@@ -130,8 +165,9 @@ void ModuleWindow::buildLists() {
         const bool secret = r.dataType == u"密码型"_s;
         // A stored password (hash or old clear text) never reaches the grid, an export or a print.
         fields << (secret ? u"'' as "_s + r.field : r.field);
-        const int width =
-            r.inGrid && !secret ? (r.gridWidth ? r.gridWidth : ComputedColumnWidth(r.field)) : 0;
+        // The nested window sizes every column by its field's name.
+        const int stated = nested_ ? 0 : r.gridWidth;
+        const int width = r.inGrid && !secret ? (stated ? stated : ComputedColumnWidth(r.field)) : 0;
         widths << QString::number(width);
         kinds << (r.field == u"编号"_s ? u"1"_s : r.gridKind);
         if (r.inGrid && !secret) ui_.组合框_查询项目->addItem(r.field, int(i));
@@ -178,7 +214,7 @@ void ModuleWindow::connectSignals() {
     connect(ui_.按钮_自定义按钮4, &QPushButton::clicked, this, [this] { onCustomButton(3); });
     connect(ui_.按钮_引用选中数据, &QPushButton::clicked, this, &ModuleWindow::onPick);
     connect(ui_.高级表格_, &GridControl::cellDoubleClicked, this, [this] {
-        if (parameters_.returnFlag) onPick();
+        if (parameters_.returnFlag && !nested_) onPick();
     });
     connect(ui_.按钮_扫描, &QPushButton::clicked, this, &ModuleWindow::onScan);
     connect(ui_.编辑框_姓名1, &QLineEdit::textChanged, this, &ModuleWindow::onIdCardName);
@@ -423,7 +459,12 @@ void ModuleWindow::onPick() {
     int row = 0;
     qint64 id = 0;
     if (!selectedRow(row, id)) return;
-    DeliverText(parameters_.returnTarget, ui_.高级表格_->CellText(row, parameters_.returnColumn));
+    if (nested_) {
+        DeliverText(target1_.box, ui_.高级表格_->CellText(row, target1_.column));
+        DeliverText(target2_.box, ui_.高级表格_->CellText(row, target2_.column));
+    } else {
+        DeliverText(parameters_.returnTarget, ui_.高级表格_->CellText(row, parameters_.returnColumn));
+    }
     accept();
 }
 
@@ -436,6 +477,12 @@ void ModuleWindow::onRowButton(int component) {
         request.filter = QtFileFilter(p.filter);
         const QString path = host().fileDialog(request);
         if (!path.isEmpty() && c.edit) c.edit->setText(path);
+    } else if (p.kind == RowButtonParameter::Kind::Window && nested_) {
+        // A second module window, with parameters of its own, returns the picked 编号.
+        ModuleWindowGroups groups;
+        groups.returnTarget = c.edit;
+        groups.returnColumn = 0;
+        ::OpenModuleWindow(p.title, p.moduleId, groups);
     } else if (p.kind == RowButtonParameter::Kind::Window) {
         // Component numbers count this window's inputs from 1.
         const auto editOf = [this](int number) -> QLineEdit * {

@@ -2,6 +2,9 @@
 // 模块自动化: the one editor behind every table-driven module. It reads the module's _Module and
 // _Component rows from the local file, builds the inputs, lists the module's table (on the
 // configured database) and adds, changes, deletes, searches, exports, prints and picks rows.
+// Opened with NestedModuleWindowParameters it is 模块自动化1, the picker that a row button of a
+// module window opens: inputs only for grid columns, no initial value, pinyin field or custom
+// buttons, and a pick fills two boxes of the calling window.
 
 #include "admin/component_form.h"
 #include "admin/module_definitions.h"
@@ -18,10 +21,13 @@ class ModuleWindow : public FormWindow {
     // Takes its own copy of the parameters (by default the program-wide record).
     explicit ModuleWindow(const ModuleWindowParameters &parameters = moduleWindowParameters(),
                           QWidget *parent = nullptr);
+    // The nested window, with its own copy of the nested record.
+    explicit ModuleWindow(const NestedModuleWindowParameters &nested, QWidget *parent = nullptr);
     ~ModuleWindow() override;
 
     Ui::ModuleWindow &ui() { return ui_; }
     const ModuleWindowParameters &parameters() const { return parameters_; }
+    bool isNested() const { return nested_; }
     const std::vector<ComponentRecord> &records() const { return records_; }
     const std::vector<ComponentControls> &controls() const { return controls_; }
     // The grid's field list after 编号, and the keyword query last computed.
@@ -38,6 +44,8 @@ class ModuleWindow : public FormWindow {
     bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
+    ModuleWindow(const ModuleWindowParameters &parameters, const NestedModuleWindowParameters *nested,
+                 QWidget *parent);
     void buildLists();
     void placeOperationGroup();
     void connectSignals();
@@ -64,6 +72,9 @@ class ModuleWindow : public FormWindow {
 
     Ui::ModuleWindow ui_;
     ModuleWindowParameters parameters_;
+    bool nested_ = false;
+    NestedReturnTarget target1_; // the nested window's two return targets
+    NestedReturnTarget target2_;
     DbConnection conn_; // the module definitions: always the local file
     RecordSet rs_;
     DbConnection conn1_; // the module's data: the configured database
