@@ -109,6 +109,15 @@ QString FullDateText(const QDate &date) {
     return u"%1年%2月%3日"_s.arg(date.year()).arg(date.month()).arg(date.day());
 }
 
+namespace {
+// The box's lowest date stands for "no date" and shows as blank.
+const QDate kNoDate(1752, 9, 14);
+} // namespace
+
+void ClearDateBox(QDateEdit &box) { box.setDate(kNoDate); }
+
+bool IsDateBoxEmpty(const QDateEdit &box) { return box.date() == kNoDate; }
+
 void ComponentForm::BuildControls(std::vector<ComponentRecord> &records,
                                   std::vector<ComponentControls> &controls, RecordSet &rows, QWidget *panel,
                                   RecordSet *listSet) const {
@@ -196,6 +205,8 @@ void ComponentForm::BuildControls(std::vector<ComponentRecord> &records,
             c.date->setGeometry(inputLeft, y, r.controlWidth, RowHeight);
             c.date->setDisplayFormat(u"yyyy-MM-dd"_s);
             c.date->setCalendarPopup(true);
+            c.date->setMinimumDate(kNoDate);
+            c.date->setSpecialValueText(u" "_s);
             c.date->setDate(today);
             c.date->show();
             r.control = c.date;
@@ -267,8 +278,9 @@ bool ComponentForm::SaveModuleRow(DbConnection &connection, std::vector<Componen
         else if (r.kind == ComboKind && c.combo)
             text = c.combo->currentText();
         else if (r.kind == DateKind && c.date)
-            text = r.dataType == u"日期型"_s ? IsoDateTimeText(c.date->date().startOfDay())
-                                             : FullDateText(c.date->date());
+            text = IsDateBoxEmpty(*c.date)        ? QString()
+                   : r.dataType == u"日期型"_s ? IsoDateTimeText(c.date->date().startOfDay())
+                                               : FullDateText(c.date->date());
         else
             continue; // no input: not part of the row
 
@@ -367,6 +379,12 @@ bool ComponentForm::SaveModuleRow(DbConnection &connection, std::vector<Componen
     if (!connection.Execute(sql, params)) {
         dropCopies();
         message = u"数据保存失败！"_s;
+        return false;
+    }
+    if (rowId > 0 && connection.changes() == 0) {
+        // Another workstation deleted the row meanwhile: nothing was saved.
+        dropCopies();
+        message = u"该条数据已不存在（可能已被其他工作站删除），未保存！"_s;
         return false;
     }
     for (const Attachment &a : attachments) {

@@ -59,6 +59,10 @@ void SetInputMode(QLineEdit *box, int mode);
 // The date text "2023年7月11日" that a date box gives a text field.
 QString FullDateText(const QDate &date);
 
+// A date box can be empty: a row without a date shows a blank box, and saving it stores no date.
+void ClearDateBox(QDateEdit &box);
+bool IsDateBoxEmpty(const QDateEdit &box);
+
 class ComponentForm {
   public:
     // Builds one input row per shown component of the open record set, from (10, 3) down in

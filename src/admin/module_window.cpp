@@ -4,6 +4,7 @@
 #include "admin/id_card_fields.h"
 #include "core/db_routines.h"
 #include "core/grid_routines.h"
+#include "core/ledger.h"
 #include "core/rights.h"
 #include "core/text_routines.h"
 #include "platform/db/db_values.h"
@@ -248,6 +249,12 @@ QString ModuleWindow::rightName(const QString &operation) const {
     return rightPrefix_ + u'_' + operation;
 }
 
+bool ModuleWindow::rowExists(qint64 id) {
+    RecordSet check;
+    check.Bind(conn1_);
+    return check.Open(u"select 编号 from "_s + table_ + u" where 编号=?"_s, {id}) && check.RecordCount() > 0;
+}
+
 bool ModuleWindow::selectedRow(int &row, qint64 &id) const {
     int selected = 0;
     const bool ok = GetSelectedRowId(*ui_.高级表格_, row, selected) && selected > 0;
@@ -299,8 +306,10 @@ void ModuleWindow::onSelectionChanged() {
             if (!text.isEmpty() && c.combo->findText(text) < 0) c.combo->addItem(text);
             SelectComboItemByText(text, *c.combo);
         } else if (c.date) {
+            // A row without a date shows none, not the date of the row shown before.
             const QDateTime time = ParseDbDateTime(text);
             if (time.isValid()) c.date->setDate(time.date());
+            else ClearDateBox(*c.date);
         }
     }
 }
@@ -323,10 +332,17 @@ void ModuleWindow::onConfirm() {
         if (!CheckRight(rightName(u"修改"_s))) return;
         int row = 0;
         if (!selectedRow(row, rowId)) rowId = 0; // nothing selected: the inputs become a new row
+        // A new row needs the right to add one, whichever radio is checked.
+        if (rowId == 0 && !CheckRight(rightName(u"添加"_s))) return;
     }
     QString message;
     if (!form_.SaveModuleRow(conn1_, records_, controls_, table_, rowId, message)) {
         MessageBox(message, Prompt, MessageIcon::Error);
+        if (rowId > 0 && !rowExists(rowId)) {
+            // Deleted by another workstation: the list must not offer it any more.
+            ResetModuleEditor();
+            fillGrid(allRowsSql());
+        }
         return;
     }
     MessageBox(rowId ? u"修改成功！"_s : u"添加成功！"_s, Prompt, MessageIcon::Information);
@@ -345,11 +361,28 @@ void ModuleWindow::deleteSelectedRow() {
     if (MessageBox(u"确定要删除该条数据吗？"_s, Prompt, MessageIcon::Question, MessageButtons::YesNo) !=
         MessageAnswer::Yes)
         return;
-    if (!conn1_.Execute(u"delete from "_s + table_ + u" where 编号=?"_s, {id})) {
-        MessageBox(u"数据删除失败！"_s, Prompt, MessageIcon::Error);
-        return;
+    const QString logText = parameters_.title + u"-删除数据"_s;
+    const QString gone = u"该条数据已不存在（可能已被其他工作站删除）！"_s;
+    if (table_.compare(u"YD_Yp"_s, Qt::CaseInsensitive) == 0) {
+        // A drug goes only with its stock gone, and takes its empty batches with it.
+        const DrugDelete deleted = DeleteDrug(conn1_, id, logText);
+        if (deleted.status == DrugDelete::HasStock) {
+            MessageBox(u"该药品还有库存"_s + ToText(deleted.units) + u"，不能删除！"_s, Prompt, MessageIcon::Error);
+            return;
+        }
+        if (deleted.status == DrugDelete::Failed) {
+            MessageBox(SaveFailureText(u"数据删除失败！"_s, conn1_), Prompt, MessageIcon::Error);
+            return;
+        }
+        if (deleted.status == DrugDelete::Missing) MessageBox(gone, Prompt, MessageIcon::Warning);
+    } else {
+        if (!conn1_.Execute(u"delete from "_s + table_ + u" where 编号=?"_s, {id})) {
+            MessageBox(u"数据删除失败！"_s, Prompt, MessageIcon::Error);
+            return;
+        }
+        if (conn1_.changes() == 0) MessageBox(gone, Prompt, MessageIcon::Warning);
+        else WriteOperationLog(logText, conn1_);
     }
-    WriteOperationLog(parameters_.title + u"-删除数据"_s, conn1_);
     fillGrid(allRowsSql(), false);
 }
 

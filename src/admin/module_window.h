@@ -68,6 +68,7 @@ class ModuleWindow : public FormWindow {
     QString allRowsSql() const;
     void fillGrid(const QString &sql, bool totals = true);
     QString rightName(const QString &operation) const;
+    bool rowExists(qint64 id);
     bool selectedRow(int &row, qint64 &id) const;
 
     Ui::ModuleWindow ui_;

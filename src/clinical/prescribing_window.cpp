@@ -583,9 +583,14 @@ void PrescribingWindow::onConfirmDrugLine() {
         return;
     }
     const std::optional<double> price = ParseAmount(ui_.编辑框_单价->text());
-    if (!price || *price < 0) {
+    if (!price) {
         FocusAndSelectAllText(*ui_.编辑框_单价);
         MessageBox(u"单价必须是数字！"_s, kErrorTitle, MessageIcon::Error);
+        return;
+    }
+    if (*price < 0) {
+        FocusAndSelectAllText(*ui_.编辑框_单价);
+        MessageBox(u"单价不能小于零！"_s, kErrorTitle, MessageIcon::Error);
         return;
     }
     const std::optional<int> times = ParseWholeNumber(ui_.组合框_次数->currentText());
@@ -601,12 +606,18 @@ void PrescribingWindow::onConfirmDrugLine() {
         MessageBox(entry_->name + u"没有设置拆包量，不能拆包！"_s, kErrorTitle, MessageIcon::Error);
         return;
     }
-    // One dose against the batch, as the counter does.
-    if (*dose - entry_->stock > kEpsilon) {
-        MessageBox(u"库存量不足！\r\n"_s + entry_->name + u"当前库存量："_s + ToText(entry_->stock),
-                   u"库存不足"_s, MessageIcon::Error);
+    // What the dispense will take (剂量 × 次数), against what the batch holds for this line: the
+    // visit's other lines on it come first, and a dispensed line's own goods count as there.
+    const qint64 lineId = ui_.单选框_修改->isChecked() ? selectedLineId_ : 0;
+    const LineStock batchStock = StockForLine(conn_, entry_->batchId, visitId(), operator_, lineId);
+    entry_->stock = batchStock.stock;
+    if (*dose * *times - batchStock.available > kEpsilon) {
+        QString message = u"库存量不足！\r\n"_s + entry_->name + u"当前库存量："_s + ToText(batchStock.stock);
+        if (std::fabs(batchStock.available - batchStock.stock) > kEpsilon)
+            message += u"，可用："_s + ToText(batchStock.available);
+        MessageBox(message, u"库存不足"_s, MessageIcon::Error);
         ui_.组合框_次数->setEditText(u"1"_s);
-        ui_.编辑框_数量->setText(ToText(entry_->stock));
+        ui_.编辑框_数量->setText(ToText(batchStock.available));
         FocusAndSelectAllText(*ui_.编辑框_数量);
         return;
     }

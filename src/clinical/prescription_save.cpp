@@ -10,6 +10,7 @@
 #include "platform/ini.h"
 #include "platform/text.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -256,6 +257,27 @@ bool DeletePrescriptionLine(DbConnection &connection, qint64 lineId, qint64 visi
     if (!connection.Execute(u"delete from YD_Zdypmx where 编号=?"_s, {lineId}) || connection.changes() != 1)
         return false;
     return tx.commit();
+}
+
+LineStock StockForLine(DbConnection &connection, qint64 batchId, qint64 visitId, const QString &operatorName,
+                       qint64 lineId) {
+    LineStock result;
+    RecordSet rs;
+    rs.Bind(connection);
+    if (batchId <= 0 || !rs.Open(u"select 库存数量 from YD_Spkc where 编号=?"_s, {batchId})) return result;
+    result.stock = rs.ReadNumber(0);
+    double others = 0;
+    if (rs.Open(u"select sum(次数*剂量) from YD_Zdypmx where 库存ID=? and 对应ID=? and (对应ID<>0 or 医师=?) "
+                "and 类别='处方' and 增减=0 and 编号<>?"_s,
+                {batchId, visitId, operatorName, lineId}))
+        others = rs.ReadNumber(0);
+    double own = 0;
+    if (lineId > 0) {
+        const std::optional<StoredLine> stored = ReadOwnLine(connection, lineId, visitId, operatorName);
+        if (stored && stored->dispensed && stored->batchId == batchId) own = StockQuantity(stored->times, stored->dose);
+    }
+    result.available = std::max(0.0, ToNumber(ToText(result.stock + own - others)));
+    return result;
 }
 
 qint64 AddPrescriptionServiceLine(DbConnection &connection, qint64 visitId, const QString &operatorName,

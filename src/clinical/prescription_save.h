@@ -60,6 +60,17 @@ bool UpdatePrescriptionLine(DbConnection &connection, qint64 lineId, qint64 visi
 bool DeletePrescriptionLine(DbConnection &connection, qint64 lineId, qint64 visitId,
                             const QString &operatorName);
 
+// What a line may take from its batch when it is entered or changed: the batch's stock, less
+// what the visit's other lines still to be dispensed (增减 0) take from it, plus the line's own
+// goods when it was dispensed already (they come back before it takes again). visitId 0 counts
+// the operator's pending lines; lineId 0 is a new line.
+struct LineStock {
+    double stock = 0;      // 库存数量 of the batch
+    double available = 0;  // what the line may take
+};
+LineStock StockForLine(DbConnection &connection, qint64 batchId, qint64 visitId, const QString &operatorName,
+                       qint64 lineId);
+
 struct PrescriptionServiceLine {
     QString name;                 // 名称
     double count = 0;             // 次数

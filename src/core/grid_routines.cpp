@@ -32,11 +32,11 @@ QStringList Items(const QString &list) {
 }
 
 // The 编号 of the dropdown list's root, 0 when there is no such list.
-int ParameterRoot(const QString &listName, RecordSet &records) {
+int ParameterRoot(const QString &listName, RecordSet &records, bool *read = nullptr) {
     int root = 0;
-    if (records.Open(u"select 编号 from _Parameter where 名称=? and 父节点=0"_s, {listName}) &&
-        records.RecordCount() > 0)
-        root = ToInt(records.TextAt(0, 0));
+    const bool opened = records.Open(u"select 编号 from _Parameter where 名称=? and 父节点=0"_s, {listName});
+    if (opened && records.RecordCount() > 0) root = ToInt(records.TextAt(0, 0));
+    if (read) *read = opened;
     records.Close();
     return root;
 }
@@ -248,17 +248,20 @@ void FillComboFromParameter(const QString &listName, RecordSet &records, QComboB
     else combo.setCurrentIndex(-1);
 }
 
-void EnsureParameterValue(const QString &listName, const QString &value, RecordSet &records) {
-    const int root = ParameterRoot(listName, records);
-    if (root <= 0) return;  // a missing list would otherwise gain the value as a new list
-    if (records.Open(u"select * from _Parameter where 名称=? and 父节点=?"_s, {value, root}) &&
-        records.RecordCount() == 0) {
+bool EnsureParameterValue(const QString &listName, const QString &value, RecordSet &records) {
+    bool listRead = false;
+    const int root = ParameterRoot(listName, records, &listRead);
+    if (!listRead) return false;
+    if (root <= 0) return true;  // a missing list would otherwise gain the value as a new list
+    bool stored = records.Open(u"select * from _Parameter where 名称=? and 父节点=?"_s, {value, root});
+    if (stored && records.RecordCount() == 0) {
         records.AddNew();
         records.WriteText(u"名称"_s, value);
         records.WriteInt(u"父节点"_s, root);
-        records.Update();
+        stored = records.Update();
     }
     records.Close();
+    return stored;
 }
 
 void FocusAndSelectAllText(QLineEdit &edit) {

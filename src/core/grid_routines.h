@@ -53,8 +53,8 @@ void FillComboWithAll(RecordSet &records, QComboBox &combo, const QString &sql, 
 void FillComboFromParameter(const QString &listName, RecordSet &records, QComboBox &combo);
 
 // Adds the value to the dropdown list unless the list has it already. Nothing happens when the
-// list does not exist.
-void EnsureParameterValue(const QString &listName, const QString &value, RecordSet &records);
+// list does not exist. False when a statement failed: the value is not in the list.
+bool EnsureParameterValue(const QString &listName, const QString &value, RecordSet &records);
 
 // Gives the box the focus with its whole text selected.
 void FocusAndSelectAllText(QLineEdit &edit);

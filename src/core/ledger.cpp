@@ -1,5 +1,6 @@
 #include "core/ledger.h"
 
+#include "core/rights.h"
 #include "core/settings.h"
 #include "core/text_routines.h"
 #include "platform/db/db_connection.h"
@@ -164,6 +165,38 @@ StockMove MoveStockForVisit(DbConnection &connection, qint64 batchId, double qua
     if (batchId <= 0 || !PositiveQuantity(quantity)) return {};
     return sign == StockSign::Out ? TakeFromBatch(connection, batchId, quantity)
                                   : GiveBackToBatch(connection, batchId, quantity);
+}
+
+DrugDelete DeleteDrug(DbConnection &connection, qint64 drugId, const QString &logText) {
+    DrugDelete result;
+    if (drugId <= 0) {
+        result.status = DrugDelete::Missing;
+        return result;
+    }
+    Transaction tx(connection);
+    if (!tx.ok()) return result;
+    // The drug's row first: on PostgreSQL a purchase line being written for it holds that row,
+    // so the stock read below sees its batch.
+    if (!connection.Execute(u"delete from YD_Yp where 编号=?"_s, {drugId})) return result;
+    if (connection.changes() == 0) {
+        result.status = DrugDelete::Missing;
+        return result;
+    }
+    RecordSet rs;
+    rs.Bind(connection);
+    if (!rs.Open(u"select sum(库存数量) from YD_Spkc where 对应药品ID=? and 库存数量>0"_s, {drugId})) return result;
+    const double units = rs.ReadNumber(0);
+    rs.Close();
+    if (units > kStockTolerance) {
+        result.status = DrugDelete::HasStock;
+        result.units = ToNumber(ToText(units));
+        return result;
+    }
+    if (!connection.Execute(u"delete from YD_Spkc where 对应药品ID=?"_s, {drugId})
+        || !WriteOperationLog(logText, connection) || !tx.commit())
+        return result;
+    result.status = DrugDelete::Deleted;
+    return result;
 }
 
 double ComputeCompensation(DbConnection &connection, qint64 visitId, int kind, bool *ok) {

@@ -89,6 +89,18 @@ StockMove MoveStockForVisit(DbConnection &connection, qint64 visitId, StockSign 
 StockMove MoveStockForVisit(DbConnection &connection, qint64 batchId, double quantity,
                             StockSign sign = StockSign::Out);
 
+struct DrugDelete {
+    // HasStock: batches of the drug still hold goods (units); nothing was deleted.
+    enum Status { Deleted, HasStock, Missing, Failed };
+    Status status = Failed;
+    double units = 0;  // HasStock: Σ 库存数量 of its batches
+};
+
+// Deletes a drug of the dictionary with its empty batches and writes the log text, in one
+// transaction, unless a batch of it still holds stock: no batch is ever left without its drug.
+// Missing when the drug is gone already (another workstation deleted it).
+DrugDelete DeleteDrug(DbConnection &connection, qint64 drugId, const QString &logText);
+
 enum class CompensationKind { Drugs = 1, Services = 2, Both = 3 };
 
 // The reimbursable amount of a visit: drugs are Σ 单价 × 数量 of its 药品零售 and 处方 lines whose

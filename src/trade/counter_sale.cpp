@@ -142,6 +142,17 @@ bool DeletePendingRetailLine(DbConnection &connection, qint64 lineId, const QStr
                               {lineId, mode, operatorName});
 }
 
+double PendingRetailQuantityOnBatch(DbConnection &connection, qint64 batchId, const QString &mode,
+                                    const QString &operatorName, qint64 exceptLineId) {
+    RecordSet rs;
+    rs.Bind(connection);
+    if (batchId <= 0
+        || !rs.Open(u"select sum(数量) from YD_Zdypmx where 对应ID=0 and 类别=? and 医师=? and 库存ID=? and 编号<>?"_s,
+                    {mode, operatorName, batchId, exceptLineId}))
+        return 0;
+    return rs.ReadNumber(0);
+}
+
 bool DiscardPendingRetailLines(DbConnection &connection, const QString &mode, const QString &operatorName) {
     return connection.Execute(u"delete from YD_Zdypmx where 类别=? and 对应ID=0 and 医师=?"_s, {mode, operatorName});
 }

@@ -39,6 +39,10 @@ std::optional<RetailLine> ReadPendingRetailLine(DbConnection &connection, qint64
                                                 const QString &operatorName);
 bool DeletePendingRetailLine(DbConnection &connection, qint64 lineId, const QString &mode,
                              const QString &operatorName);
+// What the operator's other pending lines of the mode take from the batch (Σ 数量), all but the
+// line being changed: the lines of one sale are counted together against its stock.
+double PendingRetailQuantityOnBatch(DbConnection &connection, qint64 batchId, const QString &mode,
+                                    const QString &operatorName, qint64 exceptLineId);
 // The opening of the retail window: the operator's leftover lines of the mode go.
 bool DiscardPendingRetailLines(DbConnection &connection, const QString &mode, const QString &operatorName);
 

@@ -10,6 +10,7 @@
 #include "core/window_modes.h"
 #include "platform/host.h"
 #include "platform/run_directory.h"
+#include "platform/text.h"
 #include "trade/stock_in.h"
 #include "trade/stock_view_request.h"
 #include "trade/stock_view_window.h"
@@ -61,6 +62,8 @@ void PurchaseRecordsWindow::ListPurchaseRecords(const QString &condition) {
 
 void PurchaseRecordsWindow::ShowTodaysPurchaseRecords() {
     ui_.组合框_查询项目->setCurrentIndex(1);
+    // "Today" whatever operator the last query used.
+    ui_.组合框_查询条件->setCurrentIndex(0);
     SetKeywordInputMode(ui_.编辑框_关键字, DateTimeInput);
     ui_.编辑框_关键字->setEnabled(true);
     ui_.编辑框_关键字->setText(Now().date().toString(Qt::ISODate));
@@ -103,8 +106,12 @@ void PurchaseRecordsWindow::onDelete() {
                    MessageIcon::Question, MessageButtons::YesNo)
         != MessageAnswer::Yes)
         return;
-    if (!DeletePurchaseVoucher(conn_, id, mode_ + u"记录_删除"_s))
-        MessageBox(u"删除失败，数据未改变！"_s, u"错误"_s, MessageIcon::Error);
+    const VoucherDelete deleted = DeletePurchaseVoucher(conn_, id, mode_ + u"记录_删除"_s);
+    if (deleted.status == VoucherDelete::Short)
+        MessageBox(StockShortageText(deleted.shortage) + u"\r\n删除失败，数据未改变！"_s, u"库存不足"_s,
+                   MessageIcon::Error);
+    else if (!deleted)
+        MessageBox(SaveFailureText(u"删除失败，数据未改变！"_s, conn_), u"错误"_s, MessageIcon::Error);
     ShowTodaysPurchaseRecords();
 }
 

@@ -328,8 +328,20 @@ void PurchaseWindow::onConfirm() {
     line.batchNumber = ui_.编辑框_批号->text();
 
     const bool modify = ui_.单选框_修改->isChecked() && hasLine;
-    const bool written = modify ? UpdatePendingPurchaseLine(conn_, selected, mode_, operator_, line)
-                                : AddPendingPurchaseLine(conn_, mode_, operator_, line) > 0;
+    bool written = false;
+    if (modify) {
+        const PurchaseLineUpdate updated = UpdatePendingPurchaseLine(conn_, selected, mode_, operator_, line);
+        if (updated.status == PurchaseLineUpdate::BelowSold) {
+            FocusAndSelectAllText(*ui_.编辑框_数量);
+            MessageBox(u"该批药品已售出"_s + ToText(updated.sold) + u"，数量不能小于"_s + ToText(updated.sold)
+                           + u"！"_s,
+                       u"错误"_s, MessageIcon::Error);
+            return;
+        }
+        written = bool(updated);
+    } else {
+        written = AddPendingPurchaseLine(conn_, mode_, operator_, line) > 0;
+    }
     if (!written) {
         MessageBox(u"药品明细保存失败！"_s, u"错误"_s, MessageIcon::Error);
         return;
@@ -384,8 +396,11 @@ void PurchaseWindow::onSave() {
     voucher.warehouse = ui_.组合框_仓库->currentText();
     voucher.note = ui_.编辑框_备注->text();
     voucher.time = Now();
-    if (!SavePurchase(conn_, voucher)) {
-        MessageBox(u"入库失败，数据未保存！"_s, u"错误"_s, MessageIcon::Error);
+    const PurchaseSaveResult saved = SavePurchase(conn_, voucher);
+    if (!saved) {
+        const QString text = saved.supplierNotStored ? u"供应商无法存入下拉参数，入库失败，数据未保存！"_s
+                                                     : u"入库失败，数据未保存！"_s;
+        MessageBox(SaveFailureText(text, conn_), u"错误"_s, MessageIcon::Error);
         return;
     }
     ListPendingPurchaseLines();

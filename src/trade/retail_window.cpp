@@ -14,6 +14,7 @@
 
 #include <QKeyEvent>
 #include <QSignalBlocker>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -247,10 +248,15 @@ void RetailWindow::onPriceClassChanged() {
 
 void RetailWindow::onQuantityChanged(const QString &text) {
     if (!picked_.valid) return;
-    if (ToNumber(text) - picked_.stock <= kEpsilon) return;
-    MessageBox(u"库存量不足！\r\n"_s + picked_.name + u"当前库存量："_s + ToText(picked_.stock), u"库存不足"_s,
-               MessageIcon::Error);
-    ui_.编辑框_数量->setText(ToText(picked_.stock));
+    // The sale's other lines on this batch leave it first.
+    const double others = PendingRetailQuantityOnBatch(conn_, picked_.batchId, mode_, operator_,
+                                                       ui_.单选框_修改->isChecked() ? loadedLineId_ : 0);
+    const double available = std::max(0.0, picked_.stock - others);
+    if (ToNumber(text) - available <= kEpsilon) return;
+    QString message = u"库存量不足！\r\n"_s + picked_.name + u"当前库存量："_s + ToText(picked_.stock);
+    if (others > kEpsilon) message += u"，可用："_s + ToText(available);
+    MessageBox(message, u"库存不足"_s, MessageIcon::Error);
+    ui_.编辑框_数量->setText(ToText(available));
     FocusAndSelectAllText(*ui_.编辑框_数量);
 }
 

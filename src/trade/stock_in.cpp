@@ -6,6 +6,9 @@
 #include "core/rights.h"
 #include "platform/db/db_connection.h"
 #include "platform/db/record_set.h"
+#include "platform/text.h"
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -35,28 +38,55 @@ const QString kPending = u" and 对应ID=0 and 类别=? and 操作员=?"_s;
 
 qint64 AddPendingPurchaseLine(DbConnection &connection, const QString &mode, const QString &operatorName,
                               const PurchaseLine &line) {
+    // Only for a drug that is there; on PostgreSQL the drug's row then cannot be deleted until
+    // this batch has committed, and the delete sees the batch.
     if (!connection.Execute(
             u"insert into YD_Spkc(对应ID,对应药品ID,药品名称,简拼,条码,购进数量,库存数量,进价,零售售价,处方售价,"
-            "优惠售价,生产日期,到期日期,质量状况,批号,操作员,类别) values(0,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
+            "优惠售价,生产日期,到期日期,质量状况,批号,操作员,类别) select 0,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,? "
+            "where exists (select 1 from YD_Yp where 编号=?"_s
+                + connection.dialect().keyShareLock() + u")"_s,
             {line.drugId, line.name, line.pinyin, line.barcode, line.quantity, line.quantity, line.cost,
              line.retailPrice, line.prescriptionPrice, line.discountPrice, DateCell(line.madeOn),
-             DateCell(line.expiresOn), line.quality, line.batchNumber, operatorName, mode}))
+             DateCell(line.expiresOn), line.quality, line.batchNumber, operatorName, mode, line.drugId}))
         return 0;
     return connection.lastInsertId(u"YD_Spkc"_s);
 }
 
-bool UpdatePendingPurchaseLine(DbConnection &connection, qint64 batchId, const QString &mode,
-                               const QString &operatorName, const PurchaseLine &line) {
-    // 库存数量 follows the change of 购进数量 in SQL (the right side reads the old row).
+PurchaseLineUpdate UpdatePendingPurchaseLine(DbConnection &connection, qint64 batchId, const QString &mode,
+                                             const QString &operatorName, const PurchaseLine &line) {
+    PurchaseLineUpdate result;
+    Transaction tx(connection);
+    if (!tx.ok()) return result;
+    RecordSet rs;
+    rs.Bind(connection);
+    if (!rs.Open(u"select 购进数量 from YD_Spkc where 编号=?"_s + kPending, {batchId, mode, operatorName})
+        || rs.RecordCount() == 0)
+        return result;
+    const double bought = rs.ReadNumber(0);
+    rs.Close();
+    // The stock follows the change of the quantity; what was sold from the batch stays sold.
+    const double change = ToNumber(ToText(line.quantity - bought));
+    if (change != 0) {
+        const StockMove moved = MoveStockForVisit(connection, batchId, std::fabs(change),
+                                                  change < 0 ? StockSign::Out : StockSign::In);
+        if (moved.status == StockMove::Short) {
+            result.status = PurchaseLineUpdate::BelowSold;
+            result.sold = ToNumber(ToText(bought - moved.shortage.available));
+            return result;
+        }
+        if (!moved) return result;
+    }
     if (!connection.Execute(
-            u"update YD_Spkc set 对应药品ID=?,药品名称=?,简拼=?,条码=?,库存数量=库存数量+(?-购进数量),购进数量=?,"
+            u"update YD_Spkc set 对应药品ID=?,药品名称=?,简拼=?,条码=?,购进数量=?,"
             "进价=?,零售售价=?,处方售价=?,优惠售价=?,生产日期=?,到期日期=?,质量状况=?,批号=? where 编号=?"_s
                 + kPending,
-            {line.drugId, line.name, line.pinyin, line.barcode, line.quantity, line.quantity, line.cost,
-             line.retailPrice, line.prescriptionPrice, line.discountPrice, DateCell(line.madeOn),
-             DateCell(line.expiresOn), line.quality, line.batchNumber, batchId, mode, operatorName}))
-        return false;
-    return connection.changes() == 1;
+            {line.drugId, line.name, line.pinyin, line.barcode, line.quantity, line.cost, line.retailPrice,
+             line.prescriptionPrice, line.discountPrice, DateCell(line.madeOn), DateCell(line.expiresOn),
+             line.quality, line.batchNumber, batchId, mode, operatorName})
+        || connection.changes() != 1 || !tx.commit())
+        return result;
+    result.status = PurchaseLineUpdate::Updated;
+    return result;
 }
 
 PendingDelete DeletePendingPurchaseLine(DbConnection &connection, qint64 batchId, const QString &mode,
@@ -113,7 +143,10 @@ PurchaseSaveResult SavePurchase(DbConnection &connection, const PurchaseVoucher 
 
     RecordSet rs;
     rs.Bind(connection);
-    EnsureParameterValue(u"供应商"_s, voucher.supplier, rs);
+    if (!EnsureParameterValue(u"供应商"_s, voucher.supplier, rs)) {
+        result.supplierNotStored = true;
+        return result;
+    }
     Step(4);
     if (!tx.commit()) return result;
     result.ok = true;
@@ -127,14 +160,37 @@ PurchaseSaveHook SetPurchaseSaveHook(PurchaseSaveHook hook) {
     return previous;
 }
 
-bool DeletePurchaseVoucher(DbConnection &connection, qint64 voucherId, const QString &logText) {
-    if (voucherId <= 0) return false;
+VoucherDelete DeletePurchaseVoucher(DbConnection &connection, qint64 voucherId, const QString &logText) {
+    VoucherDelete result;
+    if (voucherId <= 0) return result;
     Transaction tx(connection);
-    return tx.ok() && connection.Execute(u"delete from YD_Jhrk where 编号=?"_s, {voucherId})
-           && connection.changes() == 1
-           && connection.Execute(u"delete from YD_Spkc where 对应ID=?"_s, {voucherId})
-           && connection.Execute(u"delete from _Funding where 对应ID=? and 对应表名='YD_Jhrk'"_s, {voucherId})
-           && WriteOperationLog(logText, connection) && tx.commit();
+    if (!tx.ok() || !connection.Execute(u"delete from YD_Jhrk where 编号=?"_s, {voucherId})
+        || connection.changes() != 1)
+        return result;
+    // What is left of each batch leaves stock through the stock routine, so a till that is
+    // selling from it at this moment either sold first (and the take finds less) or finds the
+    // batch gone; what was sold from it stays sold.
+    RecordSet rs;
+    rs.Bind(connection);
+    if (!rs.Open(u"select 编号,库存数量 from YD_Spkc where 对应ID=? order by 编号"_s, {voucherId})) return result;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+        const double left = rs.ReadNumber(u"库存数量"_s);
+        if (!(left > 0)) continue;
+        const StockMove moved = MoveStockForVisit(connection, rs.ReadInt(u"编号"_s), left, StockSign::Out);
+        if (moved.status == StockMove::Short) {
+            result.status = VoucherDelete::Short;
+            result.shortage = moved.shortage;
+            return result;
+        }
+        if (!moved) return result;
+    }
+    rs.Close();
+    if (!connection.Execute(u"delete from YD_Spkc where 对应ID=?"_s, {voucherId})
+        || !connection.Execute(u"delete from _Funding where 对应ID=? and 对应表名='YD_Jhrk'"_s, {voucherId})
+        || !WriteOperationLog(logText, connection) || !tx.commit())
+        return result;
+    result.status = VoucherDelete::Deleted;
+    return result;
 }
 
 bool ImportPendingPurchaseLines(DbConnection &connection, const QString &mode, const QString &operatorName,

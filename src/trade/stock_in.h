@@ -3,6 +3,8 @@
 // batches with 对应ID 0), the voucher save that binds them, the delete of a voucher and the
 // import of lines from a sheet. Each change that spans several rows is one transaction.
 
+#include "core/ledger.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -28,15 +30,25 @@ struct PurchaseLine {
     QString batchNumber;  // 批号
 };
 
-// Adds a pending line of the operator in the mode; the new batch's 编号, 0 on failure.
+// Adds a pending line of the operator in the mode; the new batch's 编号, 0 on failure or when
+// its drug is not (or no longer) in the dictionary: no batch is without its drug.
 qint64 AddPendingPurchaseLine(DbConnection &connection, const QString &mode, const QString &operatorName,
                               const PurchaseLine &line);
 
+struct PurchaseLineUpdate {
+    // BelowSold: the new quantity is less than what has been sold from the batch already.
+    enum Status { Updated, BelowSold, Failed };
+    Status status = Failed;
+    double sold = 0;  // BelowSold: 购进数量 − 库存数量 before the change
+    explicit operator bool() const { return status == Updated; }
+};
+
 // Rewrites one of the operator's pending lines of the mode. The batch's stock moves by the change
-// of the quantity, so what was already taken from it stays taken. False when it failed or the
-// line is not such a pending line.
-bool UpdatePendingPurchaseLine(DbConnection &connection, qint64 batchId, const QString &mode,
-                               const QString &operatorName, const PurchaseLine &line);
+// of the quantity through the stock routine, so what was already taken from it stays taken and
+// the batch never goes below zero. Failed when a statement failed or the line is not such a
+// pending line.
+PurchaseLineUpdate UpdatePendingPurchaseLine(DbConnection &connection, qint64 batchId, const QString &mode,
+                                             const QString &operatorName, const PurchaseLine &line);
 
 enum class PendingDelete { Deleted, InUse, Failed };
 // Deletes one of the operator's pending lines of the mode, unless a sale or prescription line
@@ -68,12 +80,13 @@ struct PurchaseSaveResult {
     bool ok = false;
     qint64 voucherId = 0;
     int boundLines = 0;
+    bool supplierNotStored = false;  // the '供应商' list could not take the new name
     explicit operator bool() const { return ok; }
 };
 
 // Writes the YD_Jhrk header, posts its expense row, binds the operator's pending lines of the
 // mode to it (对应ID, 购进日期, 仓库, 客户名称) and adds the supplier to the '供应商' list: all or
-// nothing.
+// nothing (a supplier that cannot be stored fails the save).
 PurchaseSaveResult SavePurchase(DbConnection &connection, const PurchaseVoucher &voucher);
 
 // Called after each statement of SavePurchase with its number (1 header, 2 fund row, 3 binding,
@@ -81,9 +94,18 @@ PurchaseSaveResult SavePurchase(DbConnection &connection, const PurchaseVoucher 
 using PurchaseSaveHook = std::function<void(int step)>;
 PurchaseSaveHook SetPurchaseSaveHook(PurchaseSaveHook hook);
 
+struct VoucherDelete {
+    // Short: a batch changed while it was being taken out (a till sold from it at that moment).
+    enum Status { Deleted, Short, Failed };
+    Status status = Failed;
+    StockShortage shortage;  // when Short
+    explicit operator bool() const { return status == Deleted; }
+};
+
 // Deletes a voucher with its batches and its YD_Jhrk fund rows and writes the log text: all or
-// nothing. Later fund rows keep their stored balances.
-bool DeletePurchaseVoucher(DbConnection &connection, qint64 voucherId, const QString &logText);
+// nothing. What is left of each batch leaves stock through the stock routine first; what was
+// sold from it stays sold. Later fund rows keep their stored balances.
+VoucherDelete DeletePurchaseVoucher(DbConnection &connection, qint64 voucherId, const QString &logText);
 
 // Adds sheet lines as pending lines of the operator in the mode: all or nothing.
 bool ImportPendingPurchaseLines(DbConnection &connection, const QString &mode, const QString &operatorName,

@@ -262,8 +262,9 @@ TEST_P(PrescribingWindowTest, PickingADrugOfTheOtherKindAsksToChangeThePrescript
     }
 }
 
-// A line is checked against one dose of its batch; a quantity, count or package size that cannot
-// be charged is refused with a message and writes nothing.
+// A line is checked against what its dispense takes from the batch (剂量 × 次数); a quantity,
+// price, count or package size that cannot be charged is refused with a message and writes
+// nothing.
 TEST_P(PrescribingWindowTest, DrugLinesAreCheckedBeforeTheyAreWritten) {
     const qint64 half = addBatch(clinic.amoxicillin.id, 0.5, u"2024-02-01 00:00:00"_s);
     const qint64 two = addBatch(clinic.amoxicillin.id, 2, u"2024-02-02 00:00:00"_s);
@@ -285,13 +286,14 @@ TEST_P(PrescribingWindowTest, DrugLinesAreCheckedBeforeTheyAreWritten) {
          u"库存量不足！\r\n阿莫西林胶囊当前库存量：0.5"_s,
          {}},
         {"12 of 24 pieces is half a box", half, u"12"_s, true, u"1"_s, {}, u"是|粒|12|0.5|1"_s},
-        {"one dose of two boxes against two boxes, three times",
+        {"two boxes three times against two boxes",
          two,
          u"2"_s,
          false,
          u"3"_s,
-         {},
-         u"否|盒|2|2|3"_s},
+         u"库存量不足！\r\n阿莫西林胶囊当前库存量：2"_s,
+         {}},
+        {"two boxes once against two boxes", two, u"2"_s, false, u"1"_s, {}, u"否|盒|2|2|1"_s},
         {"zero quantity", two, u"0"_s, false, u"1"_s, u"数量必须大于零！"_s, {}},
         {"negative quantity", two, u"-1"_s, false, u"1"_s, u"数量必须大于零！"_s, {}},
         {"quantity is no number", two, u"1a"_s, false, u"1"_s, u"数量必须大于零！"_s, {}},

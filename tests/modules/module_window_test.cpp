@@ -380,6 +380,27 @@ TEST_P(ModuleWindowTest, TheLayoutFollowsTheWindowSize) {
     EXPECT_EQ(quick.ui().高级表格_->geometry(), QRect(326, 96, 1600 - 338, 750));
 }
 
+// A row without a date shows an empty date box, not the date of the row shown before, and
+// saving it keeps it without a date.
+TEST_P(ModuleWindowTest, ARowWithoutADateShowsNoneAndIsSavedWithNone) {
+    addModule(95, u"YD_Spkc"_s,
+              {Component(u"药品名称"_s, u"文本型"_s), Component(u"到期日期"_s, u"日期型"_s).as(u"日期框"_s)});
+    ASSERT_TRUE(conn.Execute(u"insert into YD_Spkc(药品名称,到期日期) values('有期药','2026-05-31 00:00:00')"_s));
+    ASSERT_TRUE(conn.Execute(u"insert into YD_Spkc(药品名称) values('无期药')"_s));
+    ModuleWindow w(parameters(u"批次"_s, 95));
+    QDateEdit *date = w.findChild<QDateEdit *>(u"日期框_到期日期"_s);
+    ASSERT_TRUE(date);
+    select(w, u"有期药"_s);
+    EXPECT_EQ(date->date(), QDate(2026, 5, 31));
+    select(w, u"无期药"_s);
+    EXPECT_TRUE(IsDateBoxEmpty(*date)) << date->date().toString().toStdString();
+    EXPECT_EQ(date->text().trimmed(), QString());
+    w.ui().按钮_确定->click();
+    EXPECT_EQ(ui.lastMessage(), u"修改成功！"_s);
+    EXPECT_EQ(countRows(u"select 编号 from YD_Spkc where 药品名称='无期药' and 到期日期 is null"_s), 1);
+    EXPECT_EQ(countRows(u"select 编号 from YD_Spkc where 药品名称='有期药' and 到期日期 is not null"_s), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, ModuleWindowTest, AllDatabases(), DatabaseName);
 
 } // namespace

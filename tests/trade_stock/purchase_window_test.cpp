@@ -377,7 +377,9 @@ TEST_P(PurchaseWindowTest, AFailedSaveIsReportedAndWritesNothing) {
     ASSERT_TRUE(conn.Execute(u"alter table _Funding rename column 收支余额 to 旧余额"_s));
     form.组合框_供应商->setEditText(u"新供应商"_s);
     form.按钮_保存->click();
-    EXPECT_EQ(ui.lastMessage(), u"入库失败，数据未保存！"_s);
+    // The fixed text, then why, as the database said it.
+    EXPECT_TRUE(ui.lastMessage().startsWith(u"入库失败，数据未保存！\r\n"_s)) << ui.lastMessage().toStdString();
+    EXPECT_TRUE(ui.lastMessage().contains(u"收支余额"_s)) << ui.lastMessage().toStdString();
     EXPECT_FALSE(ui.saw(u"入库成功！"_s));
     EXPECT_EQ(countRows(u"select 编号 from YD_Jhrk"_s), 0);
     EXPECT_EQ(pending(), 1);

@@ -49,6 +49,7 @@ public:
         return u"cast("_s + column + u" as text) ilike "_s + quote(u'%' + value + u'%');
     }
     QString currentTime() const override { return u"localtimestamp(0)"_s; }
+    QString keyShareLock() const override { return u" for key share"_s; }
 };
 
 }  // namespace

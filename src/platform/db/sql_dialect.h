@@ -27,6 +27,9 @@ public:
     virtual QString concat(const QStringList &parts) const;
     // The current time as an expression of the database.
     virtual QString currentTime() const = 0;
+    // Appended to a select of rows that must not be deleted before this transaction ends (a
+    // new row that refers to them): " for key share" on PostgreSQL; SQLite has one writer.
+    virtual QString keyShareLock() const { return {}; }
     // A text value as an SQL literal with its single quotes doubled.
     static QString quote(const QString &value);
 };
