@@ -377,7 +377,7 @@ void ModuleWindow::deleteSelectedRow() {
         if (deleted.status == DrugDelete::Missing) MessageBox(gone, Prompt, MessageIcon::Warning);
     } else {
         if (!conn1_.Execute(u"delete from "_s + table_ + u" where 编号=?"_s, {id})) {
-            MessageBox(u"数据删除失败！"_s, Prompt, MessageIcon::Error);
+            MessageBox(SaveFailureText(u"数据删除失败！"_s, conn1_), Prompt, MessageIcon::Error);
             return;
         }
         if (conn1_.changes() == 0) MessageBox(gone, Prompt, MessageIcon::Warning);

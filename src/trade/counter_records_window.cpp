@@ -115,7 +115,7 @@ void CounterRecordsWindow::onDelete() {
         != MessageAnswer::Yes)
         return;
     if (deleteRecord(id, texts_.logPrefix + u"_删除"_s) == RecordDelete::Failed) {
-        MessageBox(u"删除失败，数据未改变！"_s, u"错误"_s, MessageIcon::Error);
+        MessageBox(SaveFailureText(u"删除失败，数据未改变！"_s, conn_), u"错误"_s, MessageIcon::Error);
         return;
     }
     ShowTodaysRecords();
