@@ -96,8 +96,7 @@ bool DbConnection::OpenSqlServer(const QString &host, const QString &database, c
     return OpenPostgres({host, database, user, password});
 }
 
-bool DbConnection::OpenPostgres(const PostgresLogin &login) {
-    Close();
+QList<QPair<QByteArray, QByteArray>> PostgresKeywords(const PostgresLogin &login) {
     QList<QPair<QByteArray, QByteArray>> keywords;
     QString host = login.host.trimmed();
     // "host:port", "/socket/folder:port" or "[v6]:port"; a bare IPv6 address keeps its colons.
@@ -111,6 +110,12 @@ bool DbConnection::OpenPostgres(const PostgresLogin &login) {
     if (!login.database.isEmpty()) keywords.append({"dbname", login.database.toUtf8()});
     if (!login.user.isEmpty()) keywords.append({"user", login.user.toUtf8()});
     if (!login.password.isEmpty()) keywords.append({"password", login.password.toUtf8()});
+    return keywords;
+}
+
+bool DbConnection::OpenPostgres(const PostgresLogin &login) {
+    Close();
+    QList<QPair<QByteArray, QByteArray>> keywords = PostgresKeywords(login);
     // A dbname that looks like "key=value" must not be expanded into other settings.
     keywords.prepend({"dbname", QByteArray()});
     auto backend = PostgresBackend::open(keywords, &lastError_);

@@ -5,6 +5,8 @@
 #include "platform/db/sql_dialect.h"
 
 #include <QHash>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -21,6 +23,10 @@ struct PostgresLogin {
     QString user;
     QString password;
 };
+
+// The libpq keywords of a login (host, port, dbname, user, password; empty ones left out), with
+// the port taken from "host:port".
+QList<QPair<QByteArray, QByteArray>> PostgresKeywords(const PostgresLogin &login);
 
 class DbConnection {
 public:

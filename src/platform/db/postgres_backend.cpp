@@ -8,8 +8,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <charconv>
 #include <libpq-fe.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -68,12 +70,14 @@ void ReadPlan(const QJsonObject &node, StatementInspection &out) {
 
 PostgresBackend::~PostgresBackend() { PQfinish(conn_); }
 
+QByteArray PostgresBackend::applicationName() { return "clinic/" + QByteArray::number(qint64(getpid())); }
+
 std::unique_ptr<PostgresBackend> PostgresBackend::open(
     const QList<QPair<QByteArray, QByteArray>> &keywords, QString *error) {
     // A connection that cannot be made gives up after a few seconds instead of hanging the window.
     QList<QPair<QByteArray, QByteArray>> all{{"connect_timeout", "5"},
                                              {"client_encoding", "UTF8"},
-                                             {"application_name", "clinic"}};
+                                             {"application_name", applicationName()}};
     all += keywords;
     std::vector<const char *> keys, values;
     for (const auto &[key, value] : std::as_const(all)) {
@@ -222,4 +226,57 @@ bool PostgresBackend::run(const QString &sql, const QVariantList &params, Result
         out->endRow();
     }
     return true;
+}
+
+bool PostgresBackend::copyBegin(const QString &sql) {
+    error_.clear();
+    Result result{PQexec(conn_, sql.toUtf8().constData())};
+    if (PQresultStatus(result.handle) != PGRES_COPY_IN) {
+        error_ = ErrorText(result.handle ? PQresultErrorMessage(result.handle) : PQerrorMessage(conn_));
+        if (error_.isEmpty()) error_ = ErrorText(PQerrorMessage(conn_));
+        return false;
+    }
+    return true;
+}
+
+bool PostgresBackend::copyPut(const char *data, qsizetype size) {
+    // The connection blocks, so 1 means sent; -1 a broken connection.
+    while (size > 0) {
+        const int piece = int(std::min<qsizetype>(size, 1 << 30));
+        if (PQputCopyData(conn_, data, piece) != 1) {
+            error_ = ErrorText(PQerrorMessage(conn_));
+            return false;
+        }
+        data += piece;
+        size -= piece;
+    }
+    return true;
+}
+
+bool PostgresBackend::copyEnd(qint64 *rows) {
+    if (PQputCopyEnd(conn_, nullptr) != 1) {
+        error_ = ErrorText(PQerrorMessage(conn_));
+        return false;
+    }
+    bool ok = true;
+    // The COPY's own result, then the end of the results.
+    while (PGresult *raw = PQgetResult(conn_)) {
+        Result result{raw};
+        if (PQresultStatus(raw) != PGRES_COMMAND_OK) {
+            if (ok) error_ = ErrorText(PQresultErrorMessage(raw));
+            ok = false;
+        } else {
+            commandTag_ = QString::fromUtf8(PQcmdStatus(raw));
+            changes_ = QByteArray(PQcmdTuples(raw)).toLongLong();
+            if (rows) *rows = changes_;
+        }
+    }
+    return ok;
+}
+
+void PostgresBackend::copyAbort(const QString &reason) {
+    PQputCopyEnd(conn_, reason.toUtf8().constData());
+    while (PGresult *raw = PQgetResult(conn_))
+        PQclear(raw);
+    error_ = reason;
 }
