@@ -1,3 +1,4 @@
+#include "admin/data_admin_menu.h"
 #include "admin/module_menu.h"
 #include "clinical/clinical_menu.h"
 #include "clinical/patient_capture.h"
@@ -17,6 +18,7 @@ int main(int argc, char **argv) {
     setHost(&gui);
     SetLoginWindowOpener(RunLoginWindow);
     RegisterModuleMenuItems();
+    RegisterDataAdminMenuItems();
     RegisterStockInMenuItems();
     RegisterCounterMenuItems();
     RegisterClinicalMenuItems();

@@ -21,6 +21,12 @@ bool CheckRight(const QString &operation) {
     return false;
 }
 
+bool CheckAllRights() {
+    if (appSettings().allRights == u"是"_s) return true;
+    MessageBox(u"您没有该项的操作权限！"_s, u"操作受限"_s, MessageIcon::Error);
+    return false;
+}
+
 bool WriteOperationLog(const QString &text, DbConnection &connection) {
     return connection.Execute(u"insert into _Recording(时间,操作员,操作项目) values(?,?,?)"_s,
                               {FormatDateTime(), appSettings().account, text});

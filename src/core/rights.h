@@ -13,6 +13,10 @@ class DbConnection;
 // Otherwise tells the user "您没有该项的操作权限！" and returns false. The check is always on.
 bool CheckRight(const QString &operation);
 
+// True when the logged-in account has 全部权限 "是" (the tools that replace or move the whole
+// database); otherwise the same refusal as CheckRight.
+bool CheckAllRights();
+
 // The same test without a message, for one account's stored rights.
 bool RightAllowed(const QString &operation, const QString &rights, const QString &allRights);
 

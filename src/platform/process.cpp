@@ -14,7 +14,9 @@
 
 extern char **environ;
 
-QString FindProgramOnPath(const QString &name) { return QStandardPaths::findExecutable(name); }
+QString FindProgramOnPath(const QString &name) {
+    return QStandardPaths::findExecutable(name);
+}
 
 ProgramResult RunProgramAndWait(const QString &program, const QStringList &arguments,
                                 const QList<QPair<QString, QString>> &environment, const QStringList &unset,

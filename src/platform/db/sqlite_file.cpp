@@ -17,7 +17,7 @@ namespace {
 // steps cost nothing beside the copying.
 constexpr int kPagesPerStep = 1024;
 // VM instructions between two progress calls during VACUUM.
-constexpr int kInstructionsPerProgress = 10000;
+constexpr int kInstructionsPerProgress = 1000;
 
 struct Handle {
     sqlite3 *db = nullptr;
@@ -30,8 +30,8 @@ bool Open(Handle &handle, const QString &path, int flags, QString *error) {
         *error = u"no such file: "_s + path;
         return false;
     }
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle.db, flags | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle.db,
+                                   flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         *error = handle.error();
         return false;
@@ -61,9 +61,13 @@ bool SyncFile(const QByteArray &path) {
     return ok;
 }
 
-QString SystemError(const QString &what) { return what + u": "_s + QString::fromLocal8Bit(std::strerror(errno)); }
+QString SystemError(const QString &what) {
+    return what + u": "_s + QString::fromLocal8Bit(std::strerror(errno));
+}
 
-QString FolderOf(const QString &path) { return QFileInfo(path).absolutePath(); }
+QString FolderOf(const QString &path) {
+    return QFileInfo(path).absolutePath();
+}
 
 } // namespace
 
@@ -94,8 +98,8 @@ bool BackupSqliteFile(const QString &source, const QString &target, QString *err
     bool ok = false;
     {
         Handle to;
-        if (sqlite3_open_v2(temp.constData(), &to.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)
-            != SQLITE_OK) {
+        if (sqlite3_open_v2(temp.constData(), &to.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+            SQLITE_OK) {
             *error = to.error();
         } else if (sqlite3_backup *backup = sqlite3_backup_init(to.db, "main", from.db, "main")) {
             int rc = SQLITE_OK;
@@ -115,9 +119,12 @@ bool BackupSqliteFile(const QString &source, const QString &target, QString *err
                 }
             }
             const int finish = sqlite3_backup_finish(backup);
-            if (rc == SQLITE_DONE && finish == SQLITE_OK) ok = true;
-            else if (rc == SQLITE_ABORT) *error = u"stopped"_s;
-            else *error = to.error();
+            if (rc == SQLITE_DONE && finish == SQLITE_OK)
+                ok = true;
+            else if (rc == SQLITE_ABORT)
+                *error = u"stopped"_s;
+            else
+                *error = to.error();
         } else {
             *error = to.error();
         }
@@ -160,9 +167,8 @@ QString CheckSqliteFile(const QString &path, const QStringList &tables) {
     if (rc != SQLITE_DONE) return handle.error();
     if (problems != QStringList{u"ok"_s}) return u"integrity_check: "_s + problems.mid(0, 5).join(u"; "_s);
 
-    if (sqlite3_prepare_v2(handle.db, "select lower(name) from sqlite_master where type='table'", -1, &statement,
-                           nullptr)
-        != SQLITE_OK)
+    if (sqlite3_prepare_v2(handle.db, "select lower(name) from sqlite_master where type='table'", -1,
+                           &statement, nullptr) != SQLITE_OK)
         return handle.error();
     QStringList present;
     while (sqlite3_step(statement) == SQLITE_ROW)

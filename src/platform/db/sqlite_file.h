@@ -31,7 +31,8 @@ enum class SqliteReplaceResult { Done, Busy, Failed };
 // is renamed over `live`. At every moment `live` is the old database or the new one.
 // Checkpoints: 1 the live file locked, 2 kept, 3 replaced.
 SqliteReplaceResult ReplaceSqliteFile(const QString &live, const QString &replacement, const QString &kept,
-                                      int busyTimeoutMs, QString *error, const SqliteCheckpoint &checkpoint = {});
+                                      int busyTimeoutMs, QString *error,
+                                      const SqliteCheckpoint &checkpoint = {});
 
 enum class SqliteVacuumResult { Done, OpenFailed, Failed, Busy };
 // VACUUM: rebuilds the file without its free pages. Busy when another connection holds a
