@@ -81,7 +81,9 @@ void SyncFolder(const QString &folder) {
 bool BackupSqliteFile(const QString &source, const QString &target, QString *error,
                       const SqliteCheckpoint &checkpoint) {
     Handle from;
-    if (!Open(from, source, SQLITE_OPEN_READONLY, error)) return false;
+    // Read-write, though it only reads: a hot journal left by a killed writer is rolled back
+    // first, where a read-only connection would refuse the file.
+    if (!Open(from, source, SQLITE_OPEN_READWRITE, error)) return false;
     sqlite3_busy_timeout(from.db, 5000);
     // One read transaction over all the steps: the pieces come from the same moment, and a writer
     // waits for the copy instead of restarting it.
