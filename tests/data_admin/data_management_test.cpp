@@ -256,6 +256,7 @@ TEST_P(DataManagementTest, CompactionShrinksTheDataAfterMassDeletesAndRefusesWhi
     }
     ASSERT_TRUE(conn.Execute(u"delete from YD_Zdypmx"_s));
     const qint64 bloated = storageSize();
+    const auto counts = tableCounts();
 
     DbConnection reader;
     ASSERT_TRUE(openAnother(reader));
@@ -275,7 +276,7 @@ TEST_P(DataManagementTest, CompactionShrinksTheDataAfterMassDeletesAndRefusesWhi
     if (!isPostgres()) {
         EXPECT_EQ(text(u"pragma integrity_check"_s), u"ok"_s);
     }
-    EXPECT_EQ(countRows(u"select 编号 from _Admin"_s), 1);
+    EXPECT_EQ(tableCounts(), counts);
 }
 
 TEST_P(DataManagementTest, TheMenuItemsAndComponentFormReachTheRoutines) {

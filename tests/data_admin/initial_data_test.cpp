@@ -158,7 +158,7 @@ TEST_P(InitialDataTest, TheWindowAsksBeforeClearingAndSaysWhenDone) {
     EXPECT_EQ(ui.lastMessage(), u"处理完成！"_s);
     EXPECT_EQ(window.result(), QDialog::Accepted);
     EXPECT_EQ(number(u"select count(*) from YD_Yp"_s), 0);
-    EXPECT_EQ(number(u"select count(*) from YD_Hz"_s), 3);
+    EXPECT_EQ(number(u"select count(*) from YD_Hz"_s), before.at(u"YD_Hz"_s));
 }
 
 TEST_P(InitialDataTest, AFailedClearIsReportedAndNotCalledDone) {
