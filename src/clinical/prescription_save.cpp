@@ -120,26 +120,12 @@ VisitMarks ReadMarks(DbConnection &connection, qint64 visitId) {
     return marks;
 }
 
-// The visit's own income row: the first prescription row posted for it.
-qint64 ExistingFundRow(DbConnection &connection, qint64 visitId) {
-    RecordSet rs;
-    rs.Bind(connection);
-    if (!rs.Open(u"select 编号 from _Funding where 对应ID=? and 对应表名='YD_Zd' and 增减=1 order by 编号"_s,
-                 {visitId}) ||
-        rs.RecordCount() == 0)
-        return 0;
-    return rs.ReadInt(0);
-}
-
 bool Charge(DbConnection &connection, const PrescriptionSave &save, qint64 visitId, double total,
             PrescriptionSaveResult &result) {
-    if (!connection.Execute(u"update YD_Zd set 收费标记='√',收费=? where 编号=?"_s,
-                            {save.cashier, visitId}) ||
-        !connection.Execute(u"update YD_Zdfwmx set 增减=-1 where 对应ID=?"_s, {visitId}))
-        return false;
+    if (!MarkVisitCharged(connection, visitId, save.cashier)) return false;
     FundEntry entry;
     // A visit charged before keeps its one income row, now for the new total.
-    entry.id = ExistingFundRow(connection, visitId);
+    entry.id = VisitIncomeRow(connection, visitId);
     entry.parentId = visitId;
     entry.parentTable = u"YD_Zd"_s;
     entry.subject = u"处方"_s;
@@ -156,10 +142,32 @@ bool Charge(DbConnection &connection, const PrescriptionSave &save, qint64 visit
     return true;
 }
 
-StockMove Dispense(DbConnection &connection, const PrescriptionSave &save, qint64 visitId,
-                   PrescriptionSaveResult &result) {
-    if (!connection.Execute(u"update YD_Zd set 取药标记='√',司药=? where 编号=?"_s,
-                            {save.dispenser, visitId}))
+} // namespace
+
+qint64 VisitIncomeRow(DbConnection &connection, qint64 visitId) {
+    RecordSet rs;
+    rs.Bind(connection);
+    if (!rs.Open(u"select 编号 from _Funding where 对应ID=? and 对应表名='YD_Zd' and 增减=1 order by 编号"_s,
+                 {visitId}) ||
+        rs.RecordCount() == 0)
+        return 0;
+    return rs.ReadInt(0);
+}
+
+bool MarkVisitCharged(DbConnection &connection, qint64 visitId, const QString &cashier) {
+    return visitId > 0 &&
+           connection.Execute(u"update YD_Zd set 收费标记='√',收费=? where 编号=?"_s, {cashier, visitId}) &&
+           connection.changes() == 1 &&
+           connection.Execute(u"update YD_Zdfwmx set 增减=-1 where 对应ID=?"_s, {visitId});
+}
+
+StockMove DispenseVisitLines(DbConnection &connection, qint64 visitId, const QString &dispenser, int *moved) {
+    if (moved) *moved = 0;
+    if (visitId <= 0) return {};
+    Transaction tx(connection);
+    if (!tx.ok() ||
+        !connection.Execute(u"update YD_Zd set 取药标记='√',司药=? where 编号=?"_s, {dispenser, visitId}) ||
+        connection.changes() != 1)
         return {};
     RecordSet rs;
     rs.Bind(connection);
@@ -168,6 +176,7 @@ StockMove Dispense(DbConnection &connection, const PrescriptionSave &save, qint6
             u"select 编号,库存ID,次数,剂量 from YD_Zdypmx where 对应ID=? and 增减=0 order by 库存ID,编号"_s,
             {visitId}))
         return {};
+    int lines = 0;
     for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
         // Marked first: a line another window dispensed meanwhile is not at 0 any more.
         if (!connection.Execute(u"update YD_Zdypmx set 增减=-1 where 编号=? and 增减=0"_s,
@@ -180,14 +189,14 @@ StockMove Dispense(DbConnection &connection, const PrescriptionSave &save, qint6
                 MoveStockForVisit(connection, rs.ReadInt(u"库存ID"_s), quantity, StockSign::Out);
             if (!move) return move;
         }
-        ++result.dispensedLines;
+        ++lines;
     }
+    if (!tx.commit()) return {};
+    if (moved) *moved = lines;
     StockMove done;
     done.status = StockMove::Moved;
     return done;
 }
-
-} // namespace
 
 std::optional<double> DoseOf(double quantity, bool split, double packageSize) {
     if (!Finite(quantity) || quantity <= 0) return std::nullopt;
@@ -382,9 +391,9 @@ PrescriptionSaveResult SavePrescription(DbConnection &connection, const Prescrip
 
     // The fund row before the stock: the order every workstation keeps (see ledger.h).
     if (save.charge && (!Charge(connection, save, id, result.total, result) || !Step(4))) return result;
-    if (!save.charge && marks.charged) result.fundId = ExistingFundRow(connection, id);
+    if (!save.charge && marks.charged) result.fundId = VisitIncomeRow(connection, id);
     if (save.dispense) {
-        const StockMove dispensed = Dispense(connection, save, id, result);
+        const StockMove dispensed = DispenseVisitLines(connection, id, save.dispenser, &result.dispensedLines);
         if (dispensed.status == StockMove::Short) {
             result.status = PrescriptionSaveResult::Short;  // rolled back: no marks, no fund row
             result.shortage = dispensed.shortage;

@@ -133,6 +133,21 @@ struct PrescriptionSaveResult {
 // and the log entry "操作诊断开方". On failure nothing of it stays.
 PrescriptionSaveResult SavePrescription(DbConnection &connection, const PrescriptionSave &save);
 
+// The visit's own income row: the first prescription income posted for it; 0 when none.
+qint64 VisitIncomeRow(DbConnection &connection, qint64 visitId);
+
+// The visit marked charged by the cashier: 收费标记 "√", 收费, and its service lines at 增减 -1.
+// The caller's transaction (and fund row). False when the visit is gone or a statement failed.
+bool MarkVisitCharged(DbConnection &connection, qint64 visitId, const QString &cashier);
+
+// The visit dispensed: 取药标记 "√" and 司药, and each line still at 增减 0 set to -1 with its
+// 次数 × 剂量 out of its batch through the shared stock routine. Lines at -1 are not moved
+// again. In a savepoint of the caller's transaction (its own when there is none); Short names
+// the batch that had too little, and then, as on Failed (the visit is gone or a statement
+// failed), nothing of it is left. *moved: the lines moved.
+StockMove DispenseVisitLines(DbConnection &connection, qint64 visitId, const QString &dispenser,
+                             int *moved = nullptr);
+
 // Called after each step of a save with its number (1 header, 2 binding, 3 amounts, 4 charge,
 // 5 dispense, 6 log); returning false fails that step. Tests use it to stop a save half-way.
 using PrescriptionStepHook = std::function<bool(int step)>;

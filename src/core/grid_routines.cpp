@@ -2,6 +2,7 @@
 
 #include "platform/db/result_table.h"
 #include "platform/grid/grid_control.h"
+#include "platform/grid/grid_format.h"
 #include "platform/text.h"
 
 #include <QComboBox>
@@ -167,7 +168,10 @@ int FillGridFromRecordSet(RecordSet &records, GridControl &grid, const QString &
     if (const ResultTable *rows = opened ? records.rows() : nullptr)
         cells = ReadColumns(*rows, summed, totals);
     records.Close();
-    grid.LoadColumns(count + 1, std::move(cells));
+    // The font the fill ends with, set at once: the header is measured once, not twice.
+    QFont font;
+    font.setFamily(ResolveFontFamily(u"宋体"_s));
+    grid.LoadColumns(count + 1, std::move(cells), font);
 
     const QStringList widthItems = Items(widths);
     for (int c = 0; c < std::min<int>(widthItems.size(), columns); ++c)

@@ -62,16 +62,16 @@ void GridControl::SetSize(int rows, int columns) {
 
 void GridControl::ResetView() { LoadColumns(0, {}); }
 
-void GridControl::LoadColumns(int rows, std::vector<GridColumn> columns) {
+void GridControl::LoadColumns(int rows, std::vector<GridColumn> columns, const QFont &font) {
     model_->load(rows, std::move(columns));
     merges_.clear();
     applyMerges();
-    resetLook();
+    resetLook(font);
 }
 
-// The header and the rows go back to their own sizes and the grid to its own font.
-void GridControl::resetLook() {
-    setFont(QFont());  // inherit again
+// The header and the rows go back to their own sizes and the grid to the font given.
+void GridControl::resetLook(const QFont &font) {
+    setFont(font);
     headerHeight_ = 0;
     horizontalHeader()->setMinimumHeight(0);
     horizontalHeader()->setMaximumHeight(QWIDGETSIZE_MAX);

@@ -6,6 +6,7 @@
 #include "platform/grid/grid_format.h"
 #include "platform/grid/grid_model.h"
 
+#include <QFont>
 #include <QTableView>
 #include <functional>
 #include <vector>
@@ -30,7 +31,9 @@ public:
     void DeleteRow(int row);
     // Replaces the whole grid in one step, as ResetView then filling every cell, but without a
     // signal per cell: each column holds `rows` texts, row 0 the header.
-    void LoadColumns(int rows, std::vector<GridColumn> columns);
+    // font: the grid's font afterwards (default: inherited again). A refill that keeps its font
+    // spares the header the measuring of every section again.
+    void LoadColumns(int rows, std::vector<GridColumn> columns, const QFont &font = QFont());
 
     // The stored text; "" outside the grid. A formatted cell gives what was stored ("12.5"),
     // not what it shows ("12.50").
@@ -110,7 +113,7 @@ private:
     GridRange clamp(int top, int left, int bottom, int right) const;
     QModelIndex indexOf(int row, int column) const;
     void applyMerges();
-    void resetLook();
+    void resetLook(const QFont &font);
     void showDefaultPreview();
     void fitRowsToFont();
 
