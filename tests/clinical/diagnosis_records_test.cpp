@@ -2,10 +2,12 @@
 // dispensed, deleted, reopened in 诊断开方, printed and handed to the windows around it.
 
 #include "admin/tool_windows.h"
+#include "clinical/attachment_window.h"
 #include "clinical/clinical_fixture.h"
 #include "clinical/clinical_menu.h"
 #include "clinical/diagnosis_records.h"
 #include "clinical/diagnosis_records_window.h"
+#include "clinical/patient_capture.h"
 #include "clinical/prescribing_window.h"
 #include "clinical/prescription_details_window.h"
 #include "core/db_routines.h"
@@ -281,6 +283,21 @@ TEST_P(DiagnosisRecordsTest, DispensingMovesTheStockOnceAndMarksTheVisit) {
 }
 
 TEST_P(DiagnosisRecordsTest, AFailedDispenseSaysSoAndChangesNothing) {
+    // Another till sold all but one box of the batch: the visit's two doses cannot leave it.
+    ASSERT_TRUE(conn.Execute(u"update YD_Spkc set 库存数量=1 where 编号=?"_s, {clinic.amoxicillin.batch}));
+    {
+        auto w = open();
+        select(*w, western);
+        w->ui().按钮_取药->click();
+        ASSERT_EQ(ui.messages().size(), 1u);
+        EXPECT_EQ(ui.messages()[0].title, u"库存不足"_s);
+        EXPECT_TRUE(ui.lastMessage().contains(u"阿莫西林胶囊"_s)) << ui.lastMessage().toStdString();
+        EXPECT_TRUE(ui.lastMessage().endsWith(u"当前库存量：1"_s)) << ui.lastMessage().toStdString();
+        EXPECT_EQ(marks(western), u"|||"_s);
+        EXPECT_EQ(lineSigns(western), QStringList({u"0"_s, u"0"_s, u"0"_s}));
+        EXPECT_EQ(stocks(), QStringList({u"1"_s, u"10"_s, u"500"_s})) << "ibuprofen was not taken either";
+    }
+    ASSERT_TRUE(conn.Execute(u"update YD_Spkc set 库存数量=5 where 编号=?"_s, {clinic.amoxicillin.batch}));
     for (int failing : {1, 2}) {
         SCOPED_TRACE(failing);
         SetRecordStepHook([failing](int step) { return step != failing; });
@@ -498,17 +515,20 @@ TEST_P(DiagnosisRecordsTest, DetailsAttachmentsExportAndPrintReachTheirWindows) 
     w->ui().按钮_处方详情->click();
     EXPECT_EQ(detailsName, u"李四"_s);
 
-    QString kind, owner;
-    const auto previousAttachment = toolWindowOpeners().attachment;
-    toolWindowOpeners().attachment = [&](const QString &k, const QString &o) {
-        kind = k;
-        owner = o;
-        return 0;
-    };
+    // The attachments window of the visit: a file saved there belongs to this visit.
+    RegisterPatientCaptureWindows();
+    folder.write(u"scans/舌象.png"_s, "png bytes");
+    ui.queueFile(folder.file(u"scans/舌象.png"_s));
+    ui.onModal(u"附件管理"_s, [&](QDialog &dialog) {
+        auto &attachments = dynamic_cast<AttachmentWindow &>(dialog);
+        attachments.ui().超级按钮_增加一行->click();
+        attachments.ui().超级按钮_保存->click();
+        return attachments.result();
+    });
     w->ui().按钮_附件->click();
-    toolWindowOpeners().attachment = previousAttachment;
-    EXPECT_EQ(kind, u"处方"_s);
-    EXPECT_EQ(owner, QString::number(herbal));
+    EXPECT_EQ(rows(u"select 对应ID,对应表名,文件类型 from _Attachment"_s),
+              QStringList{QString::number(herbal) + u"|处方|png"_s});
+    ui.clearMessages();
 
     QString printed;
     const auto previousPreview = GridControl::SetPreviewHook([&](GridControl &grid) { printed = grid.PrintTitle(); });
@@ -516,7 +536,7 @@ TEST_P(DiagnosisRecordsTest, DetailsAttachmentsExportAndPrintReachTheirWindows) 
     GridControl::SetPreviewHook(previousPreview);
     EXPECT_EQ(printed, u"岚溪诊所门诊记录"_s);
     w->ui().按钮_导出->click();
-    EXPECT_EQ(ui.modalWindows(), (std::vector<QString>{u"处方详情"_s, u"数据导出"_s}));
+    EXPECT_EQ(ui.modalWindows(), (std::vector<QString>{u"处方详情"_s, u"附件管理"_s, u"数据导出"_s}));
     EXPECT_EQ(logs(), QStringList({u"诊断记录_查看处方详情"_s, u"诊断记录_打印"_s, u"诊断记录_导出"_s}));
 }
 
