@@ -12,6 +12,8 @@
 #include "clinical/prescription_details_window.h"
 #include "core/db_routines.h"
 #include "core/ledger.h"
+#include "trade/bookkeeping.h"
+#include "trade/bookkeeping_window.h"
 #include "core/main_menu.h"
 #include "core/record_query.h"
 #include "platform/form_window.h"
@@ -26,45 +28,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// What the bookkeeping window promises its caller: one save posts the row and runs the caller's
-// rows in the same transaction, then hands the balance back; a failure leaves nothing.
-struct BookkeepingStandIn {
-    std::vector<BookkeepingArguments> calls;
-    bool save = true; // false: the user closes the window without saving
-    std::function<void()> install() {
-        auto previous = toolWindowOpeners().bookkeeping;
-        toolWindowOpeners().bookkeeping = [this](const BookkeepingArguments &a) {
-            calls.push_back(a);
-            if (!save) return 0;
-            DbConnection connection;
-            RecordSet records;
-            ConnectWindowDatabase(connection, records);
-            FundEntry entry;
-            entry.id = a.fundingId;
-            entry.parentId = a.ownerId.toLongLong();
-            entry.parentTable = a.ownerTable;
-            entry.subject = a.subject;
-            entry.due = a.due;
-            entry.paid = a.paid;
-            entry.payer = a.payer;
-            entry.payee = a.payee;
-            entry.paymentMethod = a.payment;
-            entry.direction = a.direction;
-            entry.time = Now();
-            FundPosting posted;
-            {
-                Transaction tx(connection);
-                posted = PostFundEntry(connection, entry);
-                if (!posted || (a.alsoInSave && !a.alsoInSave(connection, posted.id)) || !tx.commit()) {
-                    MessageBox(u"保存失败！"_s, u"错误"_s, MessageIcon::Error);
-                    return 0;
-                }
-            }
-            DeliverText(a.returnTarget, ToText(posted.balance));
-            return 1;
-        };
-        return [previous] { toolWindowOpeners().bookkeeping = previous; };
-    }
+// What 收支记帐 showed when the records window opened it.
+struct BookkeepingSeen {
+    qint64 entryId = 0;
+    QString subject, direction, due, paid, payer, payee, payment, remark;
 };
 
 } // namespace
@@ -76,7 +43,19 @@ class DiagnosisRecordsTest : public ClinicalTest {
         if (IsSkipped() || HasFatalFailure()) return;
         RegisterClinicalMenuItems();
         prescribingState() = PrescribingState();
-        restoreBookkeeping = bookkeeping.install();
+        previousBookkeeping = toolWindowOpeners().bookkeeping;
+        toolWindowOpeners().bookkeeping = OpenBookkeepingWindow;
+        // The cashier saves what the window proposes, unless a test says otherwise.
+        ui.onModal(u"收支记帐"_s, [this](QDialog &dialog) {
+            auto &w = dynamic_cast<BookkeepingWindow &>(dialog);
+            bookkeeping.push_back({bookkeepingRequest().entryId, w.ui().组合框_科目->currentText(),
+                                   w.ui().组合框_收支->currentText(), w.ui().编辑框_应收->text(),
+                                   w.ui().编辑框_实收->text(), w.ui().编辑框_付款人->text(),
+                                   w.ui().编辑框_收款人->text(), w.ui().组合框_付款方式->currentText(),
+                                   w.ui().编辑框_备注->text()});
+            if (saveBookkeeping) w.ui().按钮_保存->click();
+            return w.result();
+        });
         // 张三 this morning: two boxes of amoxicillin over two doses, ibuprofen, an injection.
         western = addVisit(clinic.patient, u"西药处方"_s, u"2024-03-05 08:10:00"_s, u"急性上呼吸道感染"_s, 67);
         addLine(western, clinic.amoxicillin, 1, 2, 20);
@@ -90,7 +69,7 @@ class DiagnosisRecordsTest : public ClinicalTest {
         sale = addVisit(clinic.patient, u"药品零售"_s, u"2024-03-05 09:00:00"_s, {}, 20);
     }
     void TearDown() override {
-        if (restoreBookkeeping) restoreBookkeeping();
+        toolWindowOpeners().bookkeeping = previousBookkeeping;
         SetRecordStepHook({});
         ClinicalTest::TearDown();
     }
@@ -148,8 +127,9 @@ class DiagnosisRecordsTest : public ClinicalTest {
                 ToText(stock(clinic.danggui.batch))};
     }
 
-    BookkeepingStandIn bookkeeping;
-    std::function<void()> restoreBookkeeping;
+    std::vector<BookkeepingSeen> bookkeeping;
+    bool saveBookkeeping = true;
+    std::function<int(const BookkeepingArguments &)> previousBookkeeping;
     qint64 western = 0, herbal = 0, yesterday = 0, sale = 0;
 };
 
@@ -317,36 +297,35 @@ TEST_P(DiagnosisRecordsTest, ChargingProposesTheVisitAndMarksItWithItsFundRow) {
     auto w = open();
     select(*w, western);
     w->ui().按钮_收费->click();
-    ASSERT_EQ(bookkeeping.calls.size(), 1u);
-    const BookkeepingArguments &asked = bookkeeping.calls[0];
-    EXPECT_EQ(asked.fundingId, 0);
-    EXPECT_EQ(asked.direction, u"收入"_s);
-    EXPECT_EQ(asked.ownerId, QString::number(western));
-    EXPECT_EQ(asked.ownerTable, u"YD_Zd"_s);
-    EXPECT_EQ(asked.returnTarget, w->ui().编辑框1);
+    ASSERT_EQ(bookkeeping.size(), 1u);
+    const BookkeepingSeen &asked = bookkeeping[0];
+    EXPECT_EQ(asked.entryId, 0) << "a new entry";
     EXPECT_EQ(asked.subject, u"处方"_s);
-    EXPECT_EQ(asked.due, 67);
-    EXPECT_EQ(asked.paid, 67);
+    EXPECT_EQ(asked.direction, u"收入"_s);
+    EXPECT_EQ(asked.due, u"67"_s);
+    EXPECT_EQ(asked.paid, u"67"_s);
     EXPECT_EQ(asked.payer, u"张三"_s);
     EXPECT_EQ(asked.payee, u"王收费"_s);
     EXPECT_EQ(asked.payment, u"现金"_s);
     EXPECT_TRUE(asked.remark.isEmpty());
+    EXPECT_EQ(ui.lastMessage(), u"数据已保存！"_s);
 
-    EXPECT_EQ(rows(u"select 对应ID,对应表名,增减,收支,科目,应收,实收,付款人,收款人,付款方式,收支余额 from _Funding"_s),
-              QStringList{QString::number(western) + u"|YD_Zd|1|收入|处方|67|67|张三|王收费|现金|67"_s});
+    EXPECT_EQ(rows(u"select 对应ID,对应表名,增减,收支,科目,应收,实收,付款人,收款人,付款方式,时间,收支余额 from _Funding"_s),
+              QStringList{QString::number(western) + u"|YD_Zd|1|收入|处方|67|67|张三|王收费|现金|2024-03-05 09:30:00|67"_s});
     EXPECT_EQ(marks(western), u"√|王收费||"_s);
     EXPECT_EQ(lineSigns(western), QStringList({u"0"_s, u"0"_s, u"-1"_s})) << "service lines only";
-    EXPECT_EQ(logs(), QStringList{u"诊断记录_收费操作"_s});
+    EXPECT_EQ(logs(), QStringList({u"诊断记录_收费操作"_s, u"收支记帐_更新数据"_s}));
     EXPECT_EQ(w->ui().高级表格_记录->CellText(2, 14), u"√"_s) << "the list shows it";
 
     // Charged again: its own entry is opened, and no second one appears.
     const qint64 row = qint64(number(u"select 编号 from _Funding"_s));
     select(*w, western);
     w->ui().按钮_收费->click();
-    ASSERT_EQ(bookkeeping.calls.size(), 2u);
-    EXPECT_EQ(bookkeeping.calls[1].fundingId, row);
-    EXPECT_EQ(bookkeeping.calls[1].ownerId, QString::number(western));
+    ASSERT_EQ(bookkeeping.size(), 2u);
+    EXPECT_EQ(bookkeeping[1].entryId, row);
+    EXPECT_EQ(bookkeeping[1].paid, u"67"_s) << "the entry's own values";
     EXPECT_EQ(countRows(u"select 编号 from _Funding"_s), 1);
+    EXPECT_EQ(marks(western), u"√|王收费||"_s);
 }
 
 TEST_P(DiagnosisRecordsTest, AFreeVisitChargedAfterAnotherIsMarkedThoughTheBalanceRepeats) {
@@ -364,12 +343,12 @@ TEST_P(DiagnosisRecordsTest, AFreeVisitChargedAfterAnotherIsMarkedThoughTheBalan
 
 TEST_P(DiagnosisRecordsTest, AChargeThatIsNotSavedOrFailsLeavesTheVisitUncharged) {
     auto w = open();
-    bookkeeping.save = false;
+    saveBookkeeping = false;
     select(*w, western);
     w->ui().按钮_收费->click();
     EXPECT_EQ(marks(western), u"|||"_s) << "closed without saving";
 
-    bookkeeping.save = true;
+    saveBookkeeping = true;
     for (int failing : {1, 2}) {
         SetRecordStepHook([failing](int step) { return step != failing; });
         select(*w, western);
@@ -383,14 +362,14 @@ TEST_P(DiagnosisRecordsTest, AChargeThatIsNotSavedOrFailsLeavesTheVisitUncharged
     // Marked charged by hand, without its fund row: a new entry with nothing proposed.
     ASSERT_TRUE(conn.Execute(u"update YD_Zd set 收费标记='√' where 编号=?"_s, {herbal}));
     SetRecordStepHook({});
-    bookkeeping.save = false;
+    saveBookkeeping = false;
     w->ShowTodaysDiagnosisRecords();
     select(*w, herbal);
     w->ui().按钮_收费->click();
-    const BookkeepingArguments &asked = bookkeeping.calls.back();
-    EXPECT_EQ(asked.fundingId, 0);
-    EXPECT_EQ(asked.ownerId, QString::number(herbal));
-    EXPECT_EQ(asked.paid, 0);
+    const BookkeepingSeen &asked = bookkeeping.back();
+    EXPECT_EQ(asked.entryId, 0);
+    EXPECT_EQ(bookkeepingRequest().ownerId, QString::number(herbal));
+    EXPECT_EQ(asked.paid, u"0"_s);
     EXPECT_TRUE(asked.subject.isEmpty() && asked.payer.isEmpty() && asked.payment.isEmpty());
 }
 
@@ -425,8 +404,8 @@ TEST_P(DiagnosisRecordsTest, DeletingGivesBackOnlyDispensedGoodsAndRemovesTheVis
     w->ui().按钮_删除->click();
     EXPECT_EQ(stocks(), QStringList({u"5"_s, u"10"_s, u"500"_s}));
     EXPECT_EQ(countRows(u"select 编号 from YD_Zd where 编号=?"_s, {herbal}), 0);
-    EXPECT_EQ(logs(), QStringList({u"诊断记录_取药操作"_s, u"诊断记录_收费操作"_s, u"诊断记录_删除处方"_s,
-                                   u"诊断记录_删除处方"_s}));
+    EXPECT_EQ(logs(), QStringList({u"诊断记录_取药操作"_s, u"诊断记录_收费操作"_s, u"收支记帐_更新数据"_s,
+                                   u"诊断记录_删除处方"_s, u"诊断记录_删除处方"_s}));
     EXPECT_EQ(listed(*w), QStringList()) << "today's list without them";
 }
 
@@ -583,7 +562,7 @@ TEST_P(DiagnosisRecordsTest, RefusedRightsAndMissingSelectionsChangeNothing) {
     GridControl::SetPreviewHook(previous);
     EXPECT_EQ(previews, 0);
     EXPECT_TRUE(ui.modalWindows().empty());
-    EXPECT_TRUE(bookkeeping.calls.empty());
+    EXPECT_TRUE(bookkeeping.empty());
     EXPECT_EQ(countRows(u"select 编号 from YD_Zd"_s), 4);
     EXPECT_EQ(stocks(), QStringList({u"5"_s, u"10"_s, u"500"_s}));
     EXPECT_TRUE(logs().isEmpty());
