@@ -1,12 +1,17 @@
+#include "core/ledger.h"
 #include "core/window_modes.h"
 #include "platform/form_window.h"
 #include "platform/grid/grid_control.h"
 #include "trade/purchase_window.h"
+#include "trade/stock_in.h"
 #include "trade_stock/stock_fixture.h"
 
 #include <QApplication>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -440,3 +445,44 @@ TEST_P(PurchaseWindowTest, EnterAndTheArrowsWalkTheLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, PurchaseWindowTest, AllDatabases(), DatabaseName);
+
+class DrugDeleteRaceTest : public StockInTest {};
+
+// A purchase line is being written for a drug on one workstation while another deletes the
+// drug: the delete waits for the line and then finds its stock, so no batch is left without
+// its drug. A line for a drug that is gone is not written at all.
+TEST_P(DrugDeleteRaceTest, ADrugIsNotDeletedFromUnderABatchBeingWritten) {
+    PurchaseLine line;
+    line.drugId = drugs.banlangen;
+    line.name = u"板蓝根颗粒"_s;
+    line.quantity = 20;
+    line.cost = 3.5;
+    {
+        Transaction writing(conn);
+        ASSERT_TRUE(writing.ok());
+        ASSERT_GT(AddPendingPurchaseLine(conn, u"药品购进"_s, u"王五"_s, line), 0);
+        std::atomic<bool> finished{false};
+        DrugDelete deleted;
+        std::thread other([&] {
+            DbConnection own;
+            if (openAnother(own)) deleted = DeleteDrug(own, drugs.banlangen, u"药品字典-删除数据"_s);
+            finished = true;
+        });
+        QThread::msleep(300);
+        EXPECT_FALSE(finished.load()) << "the delete did not wait for the batch being written";
+        ASSERT_TRUE(writing.commit());
+        other.join();
+        EXPECT_EQ(deleted.status, DrugDelete::HasStock);
+        EXPECT_DOUBLE_EQ(deleted.units, 20);
+    }
+    EXPECT_EQ(countRows(u"select 编号 from YD_Yp where 编号=?"_s, {drugs.banlangen}), 1);
+    EXPECT_EQ(countRows(u"select 编号 from _Recording"_s), 0);
+
+    // Once the drug is gone, no line can be written for it.
+    ASSERT_TRUE(conn.Execute(u"delete from YD_Spkc where 对应药品ID=?"_s, {drugs.banlangen}));
+    ASSERT_EQ(DeleteDrug(conn, drugs.banlangen, u"药品字典-删除数据"_s).status, DrugDelete::Deleted);
+    EXPECT_EQ(AddPendingPurchaseLine(conn, u"药品购进"_s, u"王五"_s, line), 0);
+    EXPECT_EQ(countRows(u"select 编号 from YD_Spkc where 对应药品ID=?"_s, {drugs.banlangen}), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, DrugDeleteRaceTest, AllDatabases(), DatabaseName);
