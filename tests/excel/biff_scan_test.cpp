@@ -1,10 +1,12 @@
-// The BIFF8 records that libfreexl skips, built by hand: what Excel itself writes for formula
-// results (LibreOffice's .xls export leaves some of them out, so the fixture cannot show them).
+// BIFF records built by hand: what Excel itself writes for formula results (LibreOffice's .xls
+// export leaves some of them out, so the fixtures cannot show them), every kind of value cell,
+// and the Excel 5.0/95 form of the records.
 
 #include "excel_test_support.h"
 
 #include "platform/excel/biff_scan.h"
 #include "platform/excel/compound_file.h"
+#include "platform/text.h"
 
 #include <QtEndian>
 #include <cstring>
@@ -83,7 +85,7 @@ QByteArray Workbook(const QByteArray &globalsExtra = {}, const QByteArray &sheet
     return Globals(quint32(globalsSize), globalsExtra) + sheet;
 }
 
-// --- the records libfreexl reads itself, for ScanBiffCells -----------------------------------
+// --- value cells ------------------------------------------------------------------------------
 
 QByteArray Dimensions(quint32 rows, quint16 columns) {
     return Record(0x0200, U32(0) + U32(rows) + U16(0) + U16(columns) + U16(0));
@@ -144,13 +146,12 @@ QByteArray ValueSheet(const QByteArray &extraCells = {}) {
 
 TEST(BiffScan, FormulaResultsBooleansAndErrorsAreRead) {
     BiffScan scan;
-    ASSERT_TRUE(ScanBiffWorkbook(Workbook(), &scan));
-    EXPECT_TRUE(scan.biff8);
+    ASSERT_TRUE(ScanBiffCells(Workbook(), 100, &scan));
+    EXPECT_EQ(scan.version, 8);
     EXPECT_FALSE(scan.encrypted);
     ASSERT_EQ(scan.sheets.size(), 1u); // the chart sheet has no cells
     const BiffSheet &sheet = scan.sheets[0];
     EXPECT_EQ(sheet.name, QStringLiteral("药品"));
-    EXPECT_EQ(sheet.declaredCells, 15u);
     const std::map<std::pair<int, int>, QString> expected = {
         {{0, 0}, QStringLiteral("板蓝根")},
         {{0, 1}, QStringLiteral("TRUE")},
@@ -173,7 +174,7 @@ TEST(BiffScan, FormulaResultsBooleansAndErrorsAreRead) {
 TEST(BiffScanCells, EveryKindOfValueCellIsRead) {
     const QByteArray stream = Workbook(SharedStrings(SharedStringSegments()), ValueSheet());
     BiffScan scan;
-    ASSERT_TRUE(ScanBiffCells(stream, 5, &scan));
+    ASSERT_TRUE(ScanBiffCells(stream, 100, &scan));
     ASSERT_EQ(scan.sheets.size(), 1u);
     const std::map<qint64, QString> expected = {
         {BiffCellKey(0, 0), QStringLiteral("板蓝ab")},
@@ -193,55 +194,100 @@ TEST(BiffScanCells, EveryKindOfValueCellIsRead) {
         {BiffCellKey(3, 5), QStringLiteral("说明")},
     };
     EXPECT_EQ(scan.sheets[0].cells, expected);
-
-    // The scan before libfreexl keeps only what libfreexl misses.
-    ASSERT_TRUE(ScanBiffWorkbook(stream, &scan));
-    EXPECT_EQ(scan.sheets[0].cells, (std::map<qint64, QString>{{BiffCellKey(3, 0), QStringLiteral("TRUE")}}));
 }
 
 struct BadCellsCase {
     const char *what;
     std::vector<QByteArray> strings;
     QByteArray extraCells;
-    qint64 maxStrings;
-    bool tooManyStrings;
+    qint64 maxCells;
+    bool tooLarge;
 };
 
 TEST(BiffScanCells, CellsThatContradictTheSheetAreRefused) {
     std::vector<QByteArray> cutString = SharedStringSegments();
     cutString[2].chop(1);
     const BadCellsCase cases[] = {
-        {"a string index past the table", SharedStringSegments(), LabelSst(0, 0, 5), 5, false},
-        {"a cell below the declared rows", SharedStringSegments(), Number(4, 0, 0, 1), 5, false},
-        {"a cell right of the declared columns", SharedStringSegments(), Rk(0, 6, 0, RkInt(1)), 5, false},
-        {"a MULRK ending on the wrong column", SharedStringSegments(), MulRk(3, 1, {{0, RkInt(1)}}, 2), 5,
+        {"a string index past the table", SharedStringSegments(), LabelSst(0, 0, 5), 100, false},
+        {"a cell below the declared rows", SharedStringSegments(), Number(4, 0, 0, 1), 100, false},
+        {"a cell right of the declared columns", SharedStringSegments(), Rk(0, 6, 0, RkInt(1)), 100, false},
+        {"a MULRK ending on the wrong column", SharedStringSegments(), MulRk(3, 1, {{0, RkInt(1)}}, 2), 100,
          false},
         {"a MULRK running past the columns", SharedStringSegments(),
-         MulRk(3, 4, {{0, RkInt(1)}, {0, RkInt(2)}, {0, RkInt(3)}}, 6), 5, false},
-        {"a table claiming more strings than it holds", SharedStringSegments(6), {}, 6, false},
-        {"a table whose last string is cut", cutString, {}, 5, false},
+         MulRk(3, 4, {{0, RkInt(1)}, {0, RkInt(2)}, {0, RkInt(3)}}, 6), 100, false},
+        {"a table claiming more strings than it holds", SharedStringSegments(6), {}, 100, false},
+        {"a table whose last string is cut", cutString, {}, 100, false},
         {"more shared strings than the cap", SharedStringSegments(), {}, 4, true},
+        {"more cells than the cap", SharedStringSegments(), {}, 14, true},
     };
     for (const BadCellsCase &c : cases) {
         BiffScan scan;
-        EXPECT_FALSE(ScanBiffCells(Workbook(SharedStrings(c.strings), ValueSheet(c.extraCells)), c.maxStrings,
+        EXPECT_FALSE(ScanBiffCells(Workbook(SharedStrings(c.strings), ValueSheet(c.extraCells)), c.maxCells,
                                    &scan))
             << c.what;
-        EXPECT_EQ(scan.tooManyStrings, c.tooManyStrings) << c.what;
+        EXPECT_EQ(scan.tooLarge, c.tooLarge) << c.what;
     }
+}
+
+// --- Excel 5.0 and 95 --------------------------------------------------------------------------
+
+QByteArray Gbk(const char *utf8) {
+    return GbkBytes(QString::fromUtf8(utf8));
+}
+QByteArray Bof5(quint16 kind) {
+    return Record(0x0809, U16(0x0500) + U16(kind) + QByteArray(4, 0));
+}
+
+// A BIFF5 workbook in the Chinese code page: 8-bit strings counted in bytes, 16-bit DIMENSIONS.
+QByteArray Workbook5() {
+    const QByteArray sheetName = Gbk("处方");
+    const QByteArray format = "yyyy-mm-dd";
+    QByteArray globals = Bof5(0x0005) + Record(0x0042, U16(936)) +
+                         Record(0x041E, U16(170) + char(format.size()) + format) + Xf(0) + Xf(170) +
+                         Record(0x0085, U32(0) + '\0' + '\0' + char(sheetName.size()) + sheetName) + Eof();
+    const int boundSheet = int(globals.indexOf(QByteArray::fromHex("8500")));
+    const QByteArray name = Gbk("板蓝根颗粒"), text = Gbk("饭后服用");
+    const QByteArray sheet =
+        Bof5(0x0010) + Record(0x0200, U16(0) + U16(3) + U16(0) + U16(3) + U16(0)) +
+        Record(0x0204, Cell(0, 0, 0) + U16(quint16(name.size())) + name) + Number(0, 1, 1, 45118) +
+        Rk(0, 2, 0, RkInt(12)) + Formula(1, 0, 0, Special(0, 0)) +
+        Record(0x0207, U16(quint16(text.size())) + text) + Record(0x0205, Cell(2, 2, 0) + char(1) + '\0') + Eof();
+    qToLittleEndian(quint32(globals.size()), globals.data() + boundSheet + 4);
+    return globals + sheet;
+}
+
+TEST(BiffScan, AnExcel95WorkbookIsReadInItsCodePage) {
+    BiffScan scan;
+    ASSERT_TRUE(ScanBiffCells(Workbook5(), 100, &scan));
+    EXPECT_EQ(scan.version, 5);
+    ASSERT_EQ(scan.sheets.size(), 1u);
+    EXPECT_EQ(scan.sheets[0].name, QStringLiteral("处方"));
+    const std::map<qint64, QString> expected = {
+        {BiffCellKey(0, 0), QStringLiteral("板蓝根颗粒")}, {BiffCellKey(0, 1), QStringLiteral("2023-07-11")},
+        {BiffCellKey(0, 2), QStringLiteral("12")},         {BiffCellKey(1, 0), QStringLiteral("饭后服用")},
+        {BiffCellKey(2, 2), QStringLiteral("TRUE")},
+    };
+    EXPECT_EQ(scan.sheets[0].cells, expected);
+}
+
+TEST(BiffScan, AStreamOfAnotherBiffVersionIsNoWorkbook) {
+    BiffScan scan;
+    EXPECT_FALSE(ScanBiffCells(Record(0x0809, U16(0x0400) + U16(0x0010) + QByteArray(4, 0)) + Eof(), 100, &scan));
+    EXPECT_EQ(scan.version, 0);
 }
 
 TEST(BiffScan, APasswordProtectedWorkbookIsMarkedEncrypted) {
     BiffScan scan;
-    ASSERT_TRUE(ScanBiffWorkbook(Workbook(Record(0x002F, U16(1) + QByteArray(52, 0))), &scan));
+    ASSERT_TRUE(ScanBiffCells(Workbook(Record(0x002F, U16(1) + QByteArray(52, 0))), 100, &scan));
     EXPECT_TRUE(scan.encrypted);
+    EXPECT_TRUE(scan.sheets.empty());
 }
 
 TEST(BiffScan, ACutStreamIsRefused) {
     const QByteArray whole = Workbook();
     BiffScan scan;
     for (int cut : {10, 40, int(whole.size()) - 3})
-        EXPECT_FALSE(ScanBiffWorkbook(whole.left(cut), &scan)) << cut;
+        EXPECT_FALSE(ScanBiffCells(whole.left(cut), 100, &scan)) << cut;
 }
 
 TEST(CompoundFile, ASectorChainThatLoopsIsRefusedNotFollowed) {

@@ -69,7 +69,7 @@ TEST_P(ExcelFixtureTest, TheFormatIsToldByTheContentNotTheName) {
 INSTANTIATE_TEST_SUITE_P(Formats, ExcelFixtureTest, ::testing::Values("sample.xls", "sample.xlsx"));
 
 // tests/fixtures/excel/empty_string.fods: empty strings inside a row, filling a row, and ending
-// one. libfreexl gives up on the .xls without an error.
+// one.
 std::vector<QStringList> EmptyStringRows() {
     return {
         Texts({"名称", "备注", "数量", "日期"}),
@@ -94,39 +94,6 @@ TEST_P(EmptyStringFixtureTest, AnEmptyStringCellReadsAsEmpty) {
 INSTANTIATE_TEST_SUITE_P(Formats, EmptyStringFixtureTest,
                          ::testing::Values("empty_string.xls", "empty_string.xlsx"));
 
-// A sheet of an .xls read by our own scan, padded as ReadAllRows pads it.
-std::vector<QStringList> ScannedRows(const QString &path, int sheet, QStringList *names = nullptr) {
-    ExcelFailure failure;
-    const auto book = OpenXlsBookByScan(path, ExcelLimits(), &failure);
-    if (!book) {
-        ADD_FAILURE() << failure.detail.toStdString();
-        return {};
-    }
-    if (names) *names = book->sheetNames();
-    std::vector<QStringList> rows;
-    int width = 0;
-    EXPECT_TRUE(book->readRows(sheet, [&](int row, const QStringList &cells) {
-        rows.resize(size_t(row));
-        rows.push_back(cells);
-        width = std::max(width, int(cells.size()));
-        return true;
-    }, &failure));
-    for (QStringList &row : rows)
-        while (row.size() < width)
-            row.append(QString());
-    return rows;
-}
-
-TEST(XlsScan, ReadsEveryCellAsLibfreexlDoes) {
-    const QString path = ExcelFixture(QStringLiteral("sample.xls"));
-    ExcelReader reader;
-    ASSERT_TRUE(reader.open(path));
-    QStringList names;
-    EXPECT_EQ(ScannedRows(path, 0, &names), ReadAllRows(path, 0));
-    EXPECT_EQ(names, reader.sheetNames());
-    EXPECT_EQ(ScannedRows(path, 1), ReadAllRows(path, 1));
-}
-
 TEST(XlsScan, AHandlerCanStopAfterTheFirstRow) {
     ExcelReader reader;
     ASSERT_TRUE(reader.open(ExcelFixture(QStringLiteral("empty_string.xls"))));
@@ -145,7 +112,7 @@ struct PatchCase {
     ExcelError kind;
 };
 
-// Damaged copies of a workbook that libfreexl gives up on are refused by our own scan.
+// Damaged copies of a workbook: records that contradict each other refuse the file.
 TEST(XlsScan, ADamagedCopyIsRefused) {
     const QByteArray original = ReadBytes(ExcelFixture(QStringLiteral("empty_string.xls")));
     const PatchCase cases[] = {
@@ -547,25 +514,15 @@ TEST(ExcelZipBomb, SharedStringsPastTheCellLimitAreRefused) {
     EXPECT_EQ(reader.errorKind(), ExcelError::TooLarge);
 }
 
-TEST(ExcelZipBomb, AnXlsWhoseSheetsDeclareTooManyCellsIsRefused) {
+TEST(ExcelZipBomb, AnXlsHoldingMoreCellsThanTheLimitIsRefused) {
+    // The sample's sheets hold 26 cells with a value.
     ExcelLimits limits;
-    limits.maxCells = 31; // the sample's first sheet declares 4 rows × 8 columns
+    limits.maxCells = 25;
     ExcelReader reader;
     EXPECT_FALSE(reader.open(ExcelFixture(QStringLiteral("sample.xls")), limits));
     EXPECT_EQ(reader.errorKind(), ExcelError::TooLarge);
-    limits.maxCells = 32;
+    limits.maxCells = 26;
     EXPECT_TRUE(reader.open(ExcelFixture(QStringLiteral("sample.xls")), limits))
-        << reader.error().toStdString();
-}
-
-TEST(ExcelZipBomb, AnXlsReadByOurScanIsHeldToTheDeclaredCellsToo) {
-    ExcelLimits limits;
-    limits.maxCells = 16; // its sheets declare 4 × 4 and 1 × 1 cells
-    ExcelReader reader;
-    EXPECT_FALSE(reader.open(ExcelFixture(QStringLiteral("empty_string.xls")), limits));
-    EXPECT_EQ(reader.errorKind(), ExcelError::TooLarge);
-    limits.maxCells = 17;
-    EXPECT_TRUE(reader.open(ExcelFixture(QStringLiteral("empty_string.xls")), limits))
         << reader.error().toStdString();
 }
 

@@ -1,5 +1,8 @@
 #include "platform/excel/biff_scan.h"
 
+#include "platform/excel/number_format.h"
+
+#include <QStringDecoder>
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
@@ -14,6 +17,7 @@ enum : quint16 {
     kDateMode = 0x0022,
     kFilePass = 0x002F,
     kContinue = 0x003C,
+    kCodePage = 0x0042,
     kBoundSheet = 0x0085,
     kMulRk = 0x00BD,
     kRString = 0x00D6,
@@ -148,14 +152,65 @@ class ContinuedData {
     qint64 at_ = 0;
 };
 
-// An XLUnicodeString (2-byte length) or ShortXLUnicodeString (1-byte length), as much of it as
-// is there.
-QString DecodeString(const std::vector<QByteArray> &segments, int lengthBytes) {
+// The bytes of a BIFF5 string in the workbook's code page.
+class CodePage {
+  public:
+    void set(quint16 codePage) {
+        const char *name = Name(codePage);
+        decoder_ = name ? QStringDecoder(name, QStringConverter::Flag::Stateless) : QStringDecoder();
+    }
+    QString text(QByteArrayView bytes) {
+        if (!decoder_.isValid()) return QString::fromLatin1(bytes);
+        return decoder_.decode(bytes);
+    }
+
+  private:
+    static const char *Name(quint16 codePage) {
+        switch (codePage) {
+        case 367: return "US-ASCII";
+        case 437: return "IBM437";
+        case 850: return "IBM850";
+        case 852: return "IBM852";
+        case 866: return "IBM866";
+        case 874: return "windows-874";
+        case 932: return "Shift_JIS";
+        case 936: return "GB18030"; // GBK's superset
+        case 949: return "windows-949";
+        case 950: return "Big5";
+        case 1250: return "windows-1250";
+        case 1251: return "windows-1251";
+        case 1253: return "windows-1253";
+        case 1254: return "windows-1254";
+        case 1255: return "windows-1255";
+        case 1256: return "windows-1256";
+        case 1257: return "windows-1257";
+        case 1258: return "windows-1258";
+        case 10000:
+        case 32768: return "macintosh";
+        default: return "windows-1252"; // 1252, 32769, and what a workbook without the record means
+        }
+    }
+    QStringDecoder decoder_{"windows-1252", QStringConverter::Flag::Stateless};
+};
+
+// An XLUnicodeString (2-byte length) or ShortXLUnicodeString (1-byte length) of BIFF8, as much
+// of it as is there; in BIFF5 the same lengths count bytes of the code page, with no flags.
+QString DecodeString(const std::vector<QByteArray> &segments, int lengthBytes, int version,
+                     CodePage &codePage) {
     ContinuedData in(segments);
     quint8 shortLength = 0, flags = 0;
     quint16 length = 0;
     if (lengthBytes == 1 ? !in.u8(&shortLength) : !in.u16(&length)) return {};
     if (lengthBytes == 1) length = shortLength;
+    if (version == 5) {
+        QByteArray bytes;
+        for (quint16 i = 0; i < length; ++i) {
+            quint8 byte = 0;
+            if (!in.u8(&byte)) break;
+            bytes += char(byte);
+        }
+        return codePage.text(bytes);
+    }
     if (!in.u8(&flags)) return {};
     QString text;
     in.chars(length, (flags & 1) != 0, &text);
@@ -180,7 +235,7 @@ bool ReadSharedStrings(const std::vector<QByteArray> &segments, qint64 cap, Biff
     quint32 total = 0, unique = 0;
     if (!in.u32(&total) || !in.u32(&unique)) return false;
     if (qint64(unique) > cap) {
-        scan->tooManyStrings = true;
+        scan->tooLarge = true;
         return false;
     }
     // No reserve: the count is the file's claim, the strings are checked one by one.
@@ -225,21 +280,25 @@ struct SheetStart {
 
 // What the sheets need from the workbook globals.
 struct Globals {
-    bool allCells = false;
+    int version = 8;
     bool date1904 = false;
+    CodePage codePage;
     std::vector<NumberFormatKind> xfKinds;
-    std::vector<QString> strings; // the shared strings, read only for allCells
+    std::vector<QString> strings; // the shared strings (BIFF8)
+    qint64 maxCells = 0;
+    qint64 cells = 0; // held so far, over every sheet
+    bool tooLarge = false;
 };
 
 class SheetScan {
   public:
-    SheetScan(const Globals &globals, BiffSheet *sheet) : g_(globals), sheet_(sheet) {}
+    SheetScan(Globals &globals, BiffSheet *sheet) : g_(globals), sheet_(sheet) {}
 
     bool run(const QByteArray &stream, quint32 offset) {
         RecordReader reader(stream, offset);
         Record record;
         if (!reader.next(&record) || record.type != kBof) return false;
-        int depth = 1; // a chart inside the sheet brings its own BOF ... EOF
+        int depth = 1;             // a chart inside the sheet brings its own BOF ... EOF
         qint64 pendingString = -1; // the formula cell whose text the next STRING record holds
         while (depth > 0) {
             if (!reader.next(&record)) return false; // a sheet without its EOF: cut
@@ -252,10 +311,14 @@ class SheetScan {
             if (depth != 1) continue;
             switch (record.type) {
             case kDimensions:
-                if (n >= 12) {
+                // BIFF8: first row, last row + 1 (32 bits each), first column, last column + 1;
+                // BIFF5: the same in 16 bits each.
+                if (g_.version == 8 && n >= 12) {
                     rows_ = U32(d + 4);
                     columns_ = U16(d + 10);
-                    sheet_->declaredCells = quint64(rows_) * columns_;
+                } else if (g_.version == 5 && n >= 8) {
+                    rows_ = U16(d + 2);
+                    columns_ = U16(d + 6);
                 }
                 break;
             case kFormula: {
@@ -267,7 +330,7 @@ class SheetScan {
                     // boolean, error or empty string.
                     switch (quint8(d[6])) {
                     case 0:
-                        if (!inside(row, column)) return false;
+                        if (!put(row, column, QString())) return false;
                         pendingString = BiffCellKey(row, column);
                         break;
                     case 1:
@@ -292,7 +355,8 @@ class SheetScan {
                 std::vector<QByteArray> segments{record.data};
                 while (reader.peekType() == kContinue && reader.next(&record))
                     segments.push_back(record.data);
-                if (pendingString >= 0) sheet_->cells[pendingString] = DecodeString(segments, 2);
+                if (pendingString >= 0)
+                    sheet_->cells[pendingString] = DecodeString(segments, 2, g_.version, g_.codePage);
                 pendingString = -1;
                 break;
             }
@@ -304,7 +368,7 @@ class SheetScan {
                     return false;
                 break;
             default:
-                if (g_.allCells && !valueCell(reader, record)) return false;
+                if (!valueCell(reader, record)) return false;
                 break;
             }
         }
@@ -312,7 +376,6 @@ class SheetScan {
     }
 
   private:
-    // The cells that libfreexl reads itself, read only for allCells.
     bool valueCell(RecordReader &reader, Record &record) {
         const char *d = record.data.constData();
         const int n = int(record.data.size());
@@ -324,12 +387,12 @@ class SheetScan {
         }
         case kLabel:
         case kRString: {
-            if (n < 9) return false;
+            if (n < 8) return false;
             const int row = U16(d), column = U16(d + 2);
             std::vector<QByteArray> segments{record.data.mid(6)};
             while (reader.peekType() == kContinue && reader.next(&record))
                 segments.push_back(record.data);
-            return put(row, column, DecodeString(segments, 2));
+            return put(row, column, DecodeString(segments, 2, g_.version, g_.codePage));
         }
         case kNumber: {
             if (n < 14) return false;
@@ -359,32 +422,41 @@ class SheetScan {
         const NumberFormatKind kind = xf < g_.xfKinds.size() ? g_.xfKinds[xf] : NumberFormatKind::Number;
         return CellNumberText(value, kind, g_.date1904);
     }
-    // Only every cell is held to the declared size: libfreexl checks its own cells.
-    bool inside(int row, int column) const {
-        return !g_.allCells || (quint32(row) < rows_ && column < columns_);
-    }
+    // A sheet holds no cell outside the size it declares, and the workbook no more cells than
+    // the cap.
     bool put(int row, int column, QString text) {
-        if (!inside(row, column)) return false;
-        sheet_->cells[BiffCellKey(row, column)] = std::move(text);
+        if (quint32(row) >= rows_ || column >= columns_) return false;
+        auto [at, added] = sheet_->cells.try_emplace(BiffCellKey(row, column));
+        if (added && ++g_.cells > g_.maxCells) {
+            g_.tooLarge = true;
+            return false;
+        }
+        at->second = std::move(text);
         return true;
     }
 
-    const Globals &g_;
+    Globals &g_;
     BiffSheet *sheet_;
     quint32 rows_ = 0;
     int columns_ = 0;
 };
 
-bool Scan(const QByteArray &stream, bool allCells, qint64 maxStrings, BiffScan *scan) {
+} // namespace
+
+bool ScanBiffCells(const QByteArray &stream, qint64 maxCells, BiffScan *scan) {
     *scan = BiffScan();
     RecordReader reader(stream, 0);
     Record record;
     if (!reader.next(&record) || record.type != kBof || record.data.size() < 4) return false;
-    scan->biff8 = U16(record.data.constData()) == 0x0600;
-    if (!scan->biff8) return !allCells;
+    switch (U16(record.data.constData())) {
+    case 0x0600: scan->version = 8; break;
+    case 0x0500: scan->version = 5; break;
+    default: return false; // BIFF2 to 4 come as bare streams, never inside a compound document
+    }
 
     Globals globals;
-    globals.allCells = allCells;
+    globals.version = scan->version;
+    globals.maxCells = maxCells;
     std::vector<int> xfFormats;
     std::unordered_map<int, QString> customFormats;
     std::vector<SheetStart> starts;
@@ -393,27 +465,33 @@ bool Scan(const QByteArray &stream, bool allCells, qint64 maxStrings, BiffScan *
         const int n = int(record.data.size());
         switch (record.type) {
         case kFilePass: scan->encrypted = true; return true;
+        case kCodePage:
+            if (n >= 2 && scan->version == 5) globals.codePage.set(U16(d));
+            break;
         case kDateMode:
             if (n >= 2) globals.date1904 = U16(d) != 0;
             break;
         case kFormat:
-            if (n >= 5) customFormats[U16(d)] = DecodeString({record.data.mid(2)}, 2);
+            if (n >= 3)
+                customFormats[U16(d)] = DecodeString({record.data.mid(2)}, scan->version == 8 ? 2 : 1,
+                                                     scan->version, globals.codePage);
             break;
         case kXf:
             if (n >= 4) xfFormats.push_back(U16(d + 2));
             break;
         case kBoundSheet:
             // Type 0 is a worksheet; charts and macro sheets hold no cells to read.
-            if (n >= 8 && quint8(d[5]) == 0)
-                starts.push_back({DecodeString({record.data.mid(6)}, 1), U32(d)});
+            if (n >= 7 && quint8(d[5]) == 0)
+                starts.push_back(
+                    {DecodeString({record.data.mid(6)}, 1, scan->version, globals.codePage), U32(d)});
             break;
         case kSst: {
-            if (!allCells) break;
+            if (scan->version != 8) break;
             std::vector<QByteArray> segments{record.data};
             while (reader.peekType() == kContinue && reader.next(&record))
                 segments.push_back(record.data);
             globals.strings.clear();
-            if (!ReadSharedStrings(segments, maxStrings, scan, &globals.strings)) return false;
+            if (!ReadSharedStrings(segments, maxCells, scan, &globals.strings)) return false;
             break;
         }
         default: break;
@@ -430,19 +508,11 @@ bool Scan(const QByteArray &stream, bool allCells, qint64 maxStrings, BiffScan *
     for (const SheetStart &start : starts) {
         BiffSheet sheet;
         sheet.name = start.name;
-        if (start.offset >= quint64(stream.size()) || !SheetScan(globals, &sheet).run(stream, start.offset))
-            return false;
+        const bool read =
+            start.offset < quint64(stream.size()) && SheetScan(globals, &sheet).run(stream, start.offset);
+        if (globals.tooLarge) scan->tooLarge = true;
+        if (!read) return false;
         scan->sheets.push_back(std::move(sheet));
     }
     return true;
-}
-
-} // namespace
-
-bool ScanBiffWorkbook(const QByteArray &stream, BiffScan *scan) {
-    return Scan(stream, false, 0, scan);
-}
-
-bool ScanBiffCells(const QByteArray &stream, qint64 maxStrings, BiffScan *scan) {
-    return Scan(stream, true, maxStrings, scan);
 }

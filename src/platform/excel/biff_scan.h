@@ -1,10 +1,8 @@
 #pragma once
-// What libfreexl leaves out of an Excel 97-2003 workbook stream: the cached results of formula
-// cells and the boolean and error cells, which it reports as empty or as 0/1. One pass over the
-// BIFF8 records also gives each sheet's declared size, checked before libfreexl allocates it.
-// For a BIFF8 workbook libfreexl cannot open, the same pass can read every cell instead.
-
-#include "platform/excel/number_format.h"
+// Our reader of the workbook stream of an Excel 97-2003 file (BIFF8), and of the Excel 5.0 and
+// 95 ones before it (BIFF5, strings in the workbook's code page). One pass over the records
+// gives every sheet and every cell that holds a value. Every length and index in the stream is
+// checked against the bytes that are there, so no stream, however made, reads past its end.
 
 #include <QByteArray>
 #include <QString>
@@ -13,16 +11,15 @@
 
 struct BiffSheet {
     QString name;
-    quint64 declaredCells = 0; // rows × columns of its DIMENSIONS record
-    // By row * 65536 + column, so in row order: the text of each formula, boolean and error
-    // cell, or with ScanBiffCells of every cell that holds a value ("" for an empty string).
+    // By row * 65536 + column, so in row order: the text of every cell that holds a value
+    // ("" for an empty string), numbers formatted as their XF shows them.
     std::map<qint64, QString> cells;
 };
 
 struct BiffScan {
-    bool biff8 = false;            // older workbooks are left to libfreexl alone
+    int version = 0;               // 8 or 5; 0 for a stream that is neither
     bool encrypted = false;        // a FILEPASS record: the stream past it is ciphered
-    bool tooManyStrings = false;   // ScanBiffCells stopped at a shared-string table over its cap
+    bool tooLarge = false;         // more shared strings or cells than the cap
     std::vector<BiffSheet> sheets; // worksheets in workbook order
 };
 
@@ -30,11 +27,8 @@ inline qint64 BiffCellKey(int row, int column) {
     return qint64(row) * 65536 + column;
 }
 
-// False when the stream is cut or its records contradict each other.
-bool ScanBiffWorkbook(const QByteArray &stream, BiffScan *scan);
-
-// Every cell of a BIFF8 stream, numbers formatted as their XF shows them. Besides what
-// ScanBiffWorkbook refuses, false for a cell outside its sheet's DIMENSIONS (so a sheet holds
-// no more cells than it declares), a string index past the table, or more than maxStrings
-// shared strings (tooManyStrings).
-bool ScanBiffCells(const QByteArray &stream, qint64 maxStrings, BiffScan *scan);
+// False when the stream is cut, its records contradict each other (a cell outside its sheet's
+// DIMENSIONS, a string index past the table), it is no BIFF5 or BIFF8 stream (version 0), or
+// it holds more than maxCells shared strings or cells (tooLarge). An encrypted stream stops at
+// its FILEPASS record: true, with encrypted set and no sheets.
+bool ScanBiffCells(const QByteArray &stream, qint64 maxCells, BiffScan *scan);

@@ -20,8 +20,8 @@ class ExcelBook {
 };
 
 std::unique_ptr<ExcelBook> OpenXlsBook(const QString &path, const ExcelLimits &limits, ExcelFailure *failure);
-// A BIFF8 .xls read by our own scan alone, as OpenXlsBook does when libfreexl gives up on it.
-std::unique_ptr<ExcelBook> OpenXlsBookByScan(const QString &path, const ExcelLimits &limits,
-                                             ExcelFailure *failure);
+// The same from the file's bytes.
+std::unique_ptr<ExcelBook> OpenXlsBook(const QByteArray &bytes, const ExcelLimits &limits,
+                                       ExcelFailure *failure);
 std::unique_ptr<ExcelBook> OpenXlsxBook(const QString &path, const ExcelLimits &limits,
                                         ExcelFailure *failure);
