@@ -26,10 +26,13 @@ LoginWindow::LoginWindow(const LoginRequest &request, QWidget *parent)
     if (logo.loadFromData(request.logo)) ui_.图片框_Logo->setPixmap(logo);
     ui_.标签3->setText(LoginNoteText());
 
-    connect(ui_.按钮_登录, &QPushButton::clicked, this, &LoginWindow::onLogin);
-    connect(ui_.编辑框_密码, &QLineEdit::returnPressed, this, &LoginWindow::onLogin);
-    connect(ui_.按钮_关闭, &QPushButton::clicked, this, &LoginWindow::onClose);
-    connect(ui_.按钮_关闭1, &QPushButton::clicked, this, &LoginWindow::onClose);
+    // Logging in opens the main window, whose connection may fail and end the program.
+    const auto login = [this] { RunHandler([this] { onLogin(); }); };
+    const auto close = [this] { RunHandler([this] { onClose(); }); };
+    connect(ui_.按钮_登录, &QPushButton::clicked, this, login);
+    connect(ui_.编辑框_密码, &QLineEdit::returnPressed, this, login);
+    connect(ui_.按钮_关闭, &QPushButton::clicked, this, close);
+    connect(ui_.按钮_关闭1, &QPushButton::clicked, this, close);
     connect(ui_.按钮_登录服务器, &QPushButton::clicked, this, &LoginWindow::onServerLogin);
     connect(ui_.组合框_用户名, &QComboBox::activated, this, [this] { ui_.编辑框_密码->setFocus(); });
 

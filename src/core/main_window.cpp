@@ -101,7 +101,7 @@ void MainWindow::buildMenus() {
         QAction *action = menu->addAction(command.word);
         action->setObjectName(command.word);
         const QString word = command.word;
-        connect(action, &QAction::triggered, this, [word] { RunMenuCommand(word); });
+        connect(action, &QAction::triggered, this, [word] { RunHandler([&] { RunMenuCommand(word); }); });
         actions_[word] = action;
     }
 }
@@ -120,7 +120,7 @@ void MainWindow::buildRollUp() {
         list->setFrameShape(QFrame::NoFrame);
         list->addItems(groups[size_t(g)].words);
         connect(list, &QListWidget::itemClicked, this,
-                [this, g, list](QListWidgetItem *item) { onRollUpItem(g, list->row(item)); });
+                [this, g, list](QListWidgetItem *item) { RunHandler([&] { onRollUpItem(g, list->row(item)); }); });
         ui_.卷帘式菜单1->addItem(list, groups[size_t(g)].title);
         rollUpLists_.push_back(list);
     }
@@ -156,7 +156,7 @@ void MainWindow::refreshCommands() {
 
 void MainWindow::closeEvent(QCloseEvent *event) {
     event->accept();
-    EndProgram(0);
+    RunHandler([] { EndProgram(0); });
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event) {

@@ -40,3 +40,11 @@ void EndProgram(int code) {
 }
 
 QDateTime Now() { return host().now(); }
+
+void RunHandler(const std::function<void()> &body) {
+    try {
+        body();
+    } catch (const ProgramEnded &) {
+        // The scripted host has recorded the end; the handler's remaining code did not run.
+    }
+}

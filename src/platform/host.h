@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -41,11 +42,18 @@ public:
     virtual QDateTime now() = 0;
 };
 
-// The scripted host throws this from endProgram so a test can see that the program ended.
+// The scripted host throws this from endProgram so a test can see that the program ended and
+// that nothing after the call ran.
 struct ProgramEnded : std::runtime_error {
     explicit ProgramEnded(int code) : std::runtime_error("program ended"), code(code) {}
     int code;
 };
+
+// Runs the body of a slot or event handler that may end the program. The GUI host never comes
+// back from the end; under the scripted host the end stops here, in the handler's own frame, so
+// ProgramEnded never unwinds through Qt's frames (Qt is not exception-safe) and the test asks
+// the host whether the program ended.
+void RunHandler(const std::function<void()> &body);
 
 UiHost &host();
 // Replaces the host; the caller keeps ownership. Returns the previous one.

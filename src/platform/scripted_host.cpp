@@ -39,8 +39,14 @@ int ScriptedHost::runModal(QDialog &window) {
     if (it == scripts_.end()) return QDialog::Rejected;
     window.show();
     window.setResult(QDialog::Rejected);
+    const std::optional<int> endedBefore = ended_;
+    ended_.reset();
     int result = it->second(window);
     window.hide();
+    // A handler of the window ended the program and stopped the end there: it goes on from
+    // here, so nothing after the opening runs, as when exec() never comes back.
+    if (ended_) throw ProgramEnded(*ended_);
+    ended_ = endedBefore;
     return result;
 }
 
@@ -49,7 +55,19 @@ bool ScriptedHost::openUrl(const QString &url) {
     return true;
 }
 
-void ScriptedHost::endProgram(int code) { throw ProgramEnded(code); }
+void ScriptedHost::endProgram(int code) {
+    ended_ = code;
+    throw ProgramEnded(code);
+}
+
+bool ScriptedHost::endsProgram(const std::function<void()> &code) {
+    ended_.reset();
+    try {
+        code();
+    } catch (const ProgramEnded &) {
+    }
+    return ended_.has_value();
+}
 
 QDateTime ScriptedHost::now() { return fixedNow_ ? *fixedNow_ : QDateTime::currentDateTime(); }
 

@@ -44,6 +44,12 @@ public:
     void onModal(const QString &objectName, ModalScript script) { scripts_[objectName] = std::move(script); }
     void setNow(const QDateTime &time) { fixedNow_ = time; }
 
+    // The code given to the last endProgram, or empty when the program has not ended.
+    std::optional<int> programEnd() const { return ended_; }
+    // Runs code that is expected to end the program: true when it did, whether ProgramEnded
+    // came back to here or stopped at a handler of a window (RunHandler).
+    bool endsProgram(const std::function<void()> &code);
+
     const std::vector<RecordedMessage> &messages() const { return messages_; }
     const std::vector<QString> &modalWindows() const { return modalWindows_; }
     const std::vector<QString> &openedUrls() const { return urls_; }
@@ -64,4 +70,5 @@ private:
     std::vector<QString> urls_;
     std::vector<FileDialogRequest> fileRequests_;
     std::optional<QDateTime> fixedNow_;
+    std::optional<int> ended_;
 };

@@ -260,10 +260,11 @@ TEST_P(LoginWindowTest, AServerLoginThatCannotBeSavedIsReported) {
 }
 
 TEST_P(LoginWindowTest, LeavingWithoutALoginEndsTheProgram) {
-    EXPECT_THROW(RunLoginWindow(Request()), ProgramEnded); // closed by the window's own close box
+    // Closed by the window's own close box.
+    EXPECT_TRUE(ui.endsProgram([] { RunLoginWindow(Request()); }));
     LoginWindow window(Request());
-    EXPECT_THROW(window.ui().按钮_关闭->click(), ProgramEnded);
-    EXPECT_THROW(window.ui().按钮_关闭1->click(), ProgramEnded);
+    EXPECT_TRUE(ui.endsProgram([&] { window.ui().按钮_关闭->click(); }));
+    EXPECT_TRUE(ui.endsProgram([&] { window.ui().按钮_关闭1->click(); }));
     EXPECT_EQ(CurrentMainWindow(), nullptr);
     EXPECT_TRUE(logRows().empty());
 }

@@ -166,7 +166,7 @@ class MainMenuTest : public LoginFixture {
         const size_t modals = ui.modalWindows().size();
         const size_t urls = ui.openedUrls().size();
         if (e.effect == Effect::End) {
-            EXPECT_THROW(run(), ProgramEnded);
+            EXPECT_TRUE(ui.endsProgram(run));
             return;
         }
         run();

@@ -45,7 +45,7 @@ TEST_P(MainWindowTest, AnOlderDatabaseGainsTheCountColumnWhenTheWindowOpens) {
 TEST_P(MainWindowTest, ClosingTheWindowEndsTheProgramWithoutALogRow) {
     auto window = std::make_unique<MainWindow>();
     window->show();
-    EXPECT_THROW(window->close(), ProgramEnded);
+    EXPECT_TRUE(ui.endsProgram([&] { window->close(); }));
     EXPECT_TRUE(logRows().empty());
 }
 

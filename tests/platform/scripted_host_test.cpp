@@ -2,6 +2,7 @@
 #include "platform/scripted_host.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 TEST(ScriptedHostTest, RecordsMessagesAndAnswersFromItsQueue) {
@@ -25,6 +26,45 @@ TEST(ScriptedHostTest, EndProgramThrowsSoNoCodeAfterItRuns) {
         },
         ProgramEnded);
     EXPECT_FALSE(after);
+}
+
+// A button whose handler ends the program, as the login window's close buttons do.
+struct EndingWindow : FormWindow {
+    EndingWindow() {
+        setObjectName(u"窗口_结束"_qs);
+        connect(&button, &QPushButton::clicked, this, [this] {
+            RunHandler([this] {
+                EndProgram(4);
+                afterEnd = true;
+            });
+        });
+    }
+    QPushButton button{this};
+    bool afterEnd = false;
+};
+
+TEST(ScriptedHostTest, AnEndInsideASlotStopsAtItsHandlerAndIsSeenByTheTest) {
+    ScriptedHost ui;
+    EndingWindow window;
+    EXPECT_FALSE(ui.endsProgram([] {}));
+    EXPECT_TRUE(ui.endsProgram([&] { window.button.click(); })); // click() itself came back
+    EXPECT_FALSE(window.afterEnd);
+    EXPECT_EQ(ui.programEnd(), 4);
+}
+
+TEST(ScriptedHostTest, AnEndInsideAModalWindowEndsItsOpenerToo) {
+    ScriptedHost ui;
+    ui.onModal(u"窗口_结束"_qs, [](QDialog &dialog) {
+        static_cast<EndingWindow &>(dialog).button.click();
+        return int(QDialog::Accepted);
+    });
+    bool afterOpening = false;
+    EXPECT_TRUE(ui.endsProgram([&] {
+        EndingWindow window;
+        window.openModal();
+        afterOpening = true;
+    }));
+    EXPECT_FALSE(afterOpening);
 }
 
 TEST(ScriptedHostTest, ModalScriptDrivesTheWindowAndAnUnscriptedWindowIsRejected) {
