@@ -121,14 +121,26 @@ QString ToHalfWidth(const QString &text) {
 }
 
 QDateTime AddToTime(const QDateTime &time, TimeUnit unit, qint64 amount) {
+    if (!time.isValid()) return {};
+    // No step longer than the calendar's whole range can land in it; the bound also keeps the
+    // multiplications below from overflowing.
+    static const qint64 kDays = QDate(1, 1, 1).daysTo(QDate(9999, 12, 31));
+    static constexpr qint64 kSecondsPerUnit[] = {0, 0, 7 * 86400, 86400, 3600, 60, 1};
+    const qint64 limit = unit == TimeUnit::Year    ? 9999
+                         : unit == TimeUnit::Month ? 9999 * 12
+                                                   : kDays * 86400 / kSecondsPerUnit[int(unit)];
+    if (amount > limit || amount < -limit) return {};
+    QDateTime result;
     switch (unit) {
-    case TimeUnit::Year: return time.addYears(int(amount));
-    case TimeUnit::Month: return time.addMonths(int(amount));
-    case TimeUnit::Week: return time.addDays(amount * 7);
-    case TimeUnit::Day: return time.addDays(amount);
-    case TimeUnit::Hour: return time.addSecs(amount * 3600);
-    case TimeUnit::Minute: return time.addSecs(amount * 60);
-    case TimeUnit::Second: return time.addSecs(amount);
+    case TimeUnit::Year: result = time.addYears(int(amount)); break;
+    case TimeUnit::Month: result = time.addMonths(int(amount)); break;
+    case TimeUnit::Week:
+    case TimeUnit::Day: result = time.addDays(amount * (kSecondsPerUnit[int(unit)] / 86400)); break;
+    case TimeUnit::Hour:
+    case TimeUnit::Minute:
+    case TimeUnit::Second: result = time.addSecs(amount * kSecondsPerUnit[int(unit)]); break;
     }
-    return time;
+    const int year = result.date().year();
+    if (!result.isValid() || year < 1 || year > 9999) return {};
+    return result;
 }

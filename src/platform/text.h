@@ -34,5 +34,6 @@ QString ToHalfWidth(const QString &text);
 
 enum class TimeUnit { Year, Month, Week, Day, Hour, Minute, Second };
 // Adds amount units to the time; a month or year step clamps the day to the target month's end
-// (31 January plus one month is 28 or 29 February).
+// (31 January plus one month is 28 or 29 February). A result outside the years 1 to 9999, or
+// an invalid time, gives an invalid QDateTime: an error, never a wrapped-around time.
 QDateTime AddToTime(const QDateTime &time, TimeUnit unit, qint64 amount);

@@ -95,7 +95,12 @@ void StockViewWindow::onExpiringBatches() {
         MessageBox(u"到期天数必须是整数！"_s, u"错误"_s, MessageIcon::Error);
         return;
     }
-    const QString limit = AddToTime(Now(), TimeUnit::Day, *days).date().toString(Qt::ISODate);
+    const QDateTime due = AddToTime(Now(), TimeUnit::Day, *days);
+    if (!due.isValid()) {
+        MessageBox(u"到期天数超出日期范围！"_s, u"错误"_s, MessageIcon::Error);
+        return;
+    }
+    const QString limit = due.date().toString(Qt::ISODate);
     ListStockBatches(u"a.库存数量>0 "_s
                          + BuildQueryCondition(u"and"_s, u"a.到期日期"_s, u"小于或等于"_s, limit, DateValue,
                                                conn_.dialect()),

@@ -103,3 +103,31 @@ TEST(TextTest, MonthAndYearStepsClampTheDayToTheMonthsEnd) {
     for (const Case &c : cases)
         EXPECT_EQ(AddToTime(c.from, c.unit, c.amount), c.to) << c.from.toString(Qt::ISODate).toStdString();
 }
+
+TEST(TextTest, AStepOutOfTheCalendarIsAnErrorNotAWrappedTime) {
+    const QDateTime first(QDate(1, 1, 1), QTime(0, 0, 0));
+    const QDateTime last(QDate(9999, 12, 31), QTime(23, 59, 59));
+    const qint64 wholeRange = first.date().daysTo(last.date());
+    struct Case {
+        QDateTime from;
+        TimeUnit unit;
+        qint64 amount;
+        QDateTime to; // invalid: refused
+    } cases[] = {
+        {first, TimeUnit::Day, wholeRange, QDateTime(last.date(), QTime(0, 0, 0))},
+        {last, TimeUnit::Second, 1, {}},
+        {first, TimeUnit::Minute, -1, {}},
+        {last, TimeUnit::Year, -9998, QDateTime(QDate(1, 12, 31), last.time())},
+        {last, TimeUnit::Month, 1, {}},
+        {first, TimeUnit::Day, std::numeric_limits<qint64>::max(), {}},
+        {first, TimeUnit::Week, std::numeric_limits<qint64>::max() / 3, {}},
+        {last, TimeUnit::Hour, std::numeric_limits<qint64>::min(), {}},
+        {first, TimeUnit::Second, std::numeric_limits<qint64>::max(), {}},
+        {first, TimeUnit::Year, qint64(1) << 32, {}}, // not cut to an int
+        {first, TimeUnit::Month, (qint64(1) << 32) + 1, {}},
+        {QDateTime(), TimeUnit::Day, 1, {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(AddToTime(c.from, c.unit, c.amount), c.to)
+            << c.from.toString(Qt::ISODate).toStdString() << " + " << c.amount;
+}

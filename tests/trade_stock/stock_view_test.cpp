@@ -116,6 +116,12 @@ TEST_P(StockViewTest, ExpiringBatchesAreThoseInStockDueWithinTheDays) {
     form.按钮_到期药品->click();
     EXPECT_EQ(ui.lastMessage(), u"到期天数必须是整数！"_s);
     EXPECT_EQ(ids(*form.高级表格_库存), list({expired, due}));
+
+    // A day past the calendar is refused, not taken as "no limit" (every batch in stock).
+    ui.queueInput(u"2000000000"_s);
+    form.按钮_到期药品->click();
+    EXPECT_EQ(ui.lastMessage(), u"到期天数超出日期范围！"_s);
+    EXPECT_EQ(ids(*form.高级表格_库存), list({expired, due}));
 }
 
 TEST_P(StockViewTest, ThePickerReturnsTheBatchEvenTwice) {
