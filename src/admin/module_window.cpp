@@ -413,18 +413,22 @@ void ModuleWindow::computeKeywordQuery() {
         kind = 2;
         keyword->setEnabled(op != u"包含"_s);
     }
-    currentQuery_ = u"select 编号,"_s + fieldList_ + u" from "_s + table_ + u" where"_s +
-                    BuildQueryCondition(QString(), r.field, op, keyword->text(), kind, conn1_.dialect()) +
-                    u" order by 编号"_s;
+    const QString condition = BuildQueryCondition(QString(), r.field, op, keyword->text(), kind, conn1_.dialect());
+    // No condition (an emptied keyword): no query, rather than "where order by".
+    currentQuery_ = condition.trimmed().isEmpty() ? QString()
+                                                  : u"select 编号,"_s + fieldList_ + u" from "_s + table_ +
+                                                        u" where"_s + condition + u" order by 编号"_s;
 }
 
 void ModuleWindow::onQuery() {
+    // The keyword box follows the chosen item and condition first, so a keyword typed before a
+    // text column was compared with 大于或等于 is emptied here and refused.
+    computeKeywordQuery();
     if (ui_.编辑框_关键字->text().isEmpty()) {
         MessageBox(u"关键字不能为空！"_s, Prompt, MessageIcon::Error);
         ui_.编辑框_关键字->setFocus();
         return;
     }
-    computeKeywordQuery();
     if (!currentQuery_.isEmpty()) fillGrid(currentQuery_);
 }
 

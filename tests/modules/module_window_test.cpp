@@ -151,6 +151,29 @@ TEST_P(ModuleWindowTest, KeywordSearchByColumnTypeAndOperator) {
     EXPECT_TRUE(w->ui().编辑框_关键字->text().isEmpty());
 }
 
+TEST_P(ModuleWindowTest, EveryQueryItemWithEveryConditionGivesAQueryOrTheRefusal) {
+    auto w = services();
+    auto &form = w->ui();
+    for (int item = 0; item < form.组合框_查询项目->count(); ++item) {
+        for (int word = 0; word < form.组合框_查询条件->count(); ++word) {
+            SCOPED_TRACE((form.组合框_查询项目->itemText(item) + u' ' + form.组合框_查询条件->itemText(word))
+                             .toStdString());
+            ui.clearMessages();
+            form.组合框_查询项目->setCurrentIndex(item);
+            form.组合框_查询条件->setCurrentIndex(word);
+            // Typed after choosing, without the lists' closing that recomputes the keyword box.
+            form.编辑框_关键字->setEnabled(true);
+            form.编辑框_关键字->setText(u"1"_s);
+            form.按钮_查询->click();
+            if (!ui.messages().empty()) {
+                EXPECT_EQ(ui.lastMessage(), u"关键字不能为空！"_s);
+                continue;
+            }
+            EXPECT_GE(countRows(w->currentQuery()), 0) << w->currentQuery().toStdString();
+        }
+    }
+}
+
 TEST_P(ModuleWindowTest, QuickSearchListsTheRowsOfOneCategory) {
     ASSERT_TRUE(conn.Execute(
         u"insert into YD_Yp(药品名称,类别) values('甘草','中药'),('阿莫西林胶囊','西药'),('黄芪','中药')"_s));
