@@ -248,11 +248,14 @@ void RetailWindow::onPriceClassChanged() {
 
 void RetailWindow::onQuantityChanged(const QString &text) {
     if (!picked_.valid) return;
+    // Read as 确定 reads it: a text that is no amount is refused there, not checked as a prefix.
+    const std::optional<double> quantity = ParseAmount(text);
+    if (!quantity) return;
     // The sale's other lines on this batch leave it first.
     const double others = PendingRetailQuantityOnBatch(conn_, picked_.batchId, mode_, operator_,
                                                        ui_.单选框_修改->isChecked() ? loadedLineId_ : 0);
     const double available = std::max(0.0, picked_.stock - others);
-    if (ToNumber(text) - available <= kEpsilon) return;
+    if (*quantity - available <= kEpsilon) return;
     QString message = u"库存量不足！\r\n"_s + picked_.name + u"当前库存量："_s + ToText(picked_.stock);
     if (others > kEpsilon) message += u"，可用："_s + ToText(available);
     MessageBox(message, u"库存不足"_s, MessageIcon::Error);
@@ -322,6 +325,12 @@ void RetailWindow::onConfirm() {
     if (!price) {
         FocusAndSelectAllText(*ui_.编辑框_单价);
         MessageBox(u"单价必须是数字！"_s, kErrorTitle, MessageIcon::Error);
+        return;
+    }
+    if (*price < 0) {
+        // A negative price would pay the customer for the goods.
+        FocusAndSelectAllText(*ui_.编辑框_单价);
+        MessageBox(u"单价不能为负数！"_s, kErrorTitle, MessageIcon::Error);
         return;
     }
     if (!picked_.valid) {

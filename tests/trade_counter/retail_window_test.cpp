@@ -261,6 +261,17 @@ TEST_P(RetailWindowTest, AChargeThatFindsTheBatchSoldMeanwhileSaysWhatIsLeftAndR
     EXPECT_DOUBLE_EQ(stockOf(ids.amoxBatch), 5);
 }
 
+// The check on every change and 确定 read the box alike: full-width digits are the amount they
+// show, so they cannot slip past the stock.
+TEST_P(RetailWindowTest, TheStockCheckReadsTheQuantityAsConfirmDoes) {
+    auto w = open();
+    pick(*w, u"amx"_s);
+    w->ui().编辑框_数量->setText(u"１２"_s);
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].text, u"库存量不足！\r\n阿莫西林胶囊当前库存量：10"_s);
+    EXPECT_EQ(w->ui().编辑框_数量->text(), u"10"_s);
+}
+
 TEST_P(RetailWindowTest, RefusalsTellWhyAndWriteNothing) {
     struct Case {
         const char *name;
@@ -308,6 +319,13 @@ TEST_P(RetailWindowTest, RefusalsTellWhyAndWriteNothing) {
              w.ui().按钮_确定->click();
          },
          u"数量必须大于零！", u"错误"},
+        {"NegativePrice",
+         [this](RetailWindow &w) {
+             pick(w, u"amx"_s);
+             w.ui().编辑框_单价->setText(u"-12.5"_s);
+             w.ui().按钮_确定->click();
+         },
+         u"单价不能为负数！", u"错误"},
         {"ChargeWithEmptyPaid",
          [](RetailWindow &w) {
              w.ui().编辑框_实收->clear();
