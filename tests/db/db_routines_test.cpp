@@ -24,7 +24,7 @@ protected:
             {"Cold", 10, "2023-07-01 00:00:00"},
             {"cold fever", 20, "2023-07-01 23:59:59"},
             {"O'Neil", 30, "2023-07-02 00:00:00"},
-            {"50%off_x", 40.5, "2023-06-30 12:00:00"},
+            {"50%off_x\\y", 40.5, "2023-06-30 12:00:00"},
             {"感冒", 0, nullptr},
         };
         for (const auto &row : rows)
@@ -157,7 +157,7 @@ TEST(FormatSqlDateTest, GivesTheZeroPaddedDateAtMidnight) {
 }
 
 // One table for every operator word and value kind: each condition runs against the five
-// visits, so a case shows what it matches. Ids: 1 Cold, 2 cold fever, 3 O'Neil, 4 50%off_x,
+// visits, so a case shows what it matches. Ids: 1 Cold, 2 cold fever, 3 O'Neil, 4 50%off_x\y,
 // 5 感冒 (no time). "or" cases start from "where 1=0", so a value that widened the query shows.
 struct ConditionCase {
     const char *joiner;
@@ -199,6 +199,10 @@ const ConditionCase kConditionCases[] = {
     {"and", "收费合计", "包含", "40", NumberValue, {4}},  // a number searched as its text
     {"and", "诊断名称", "包含like", "cold%", TextValue, {1, 2}},
     {"and", "诊断名称", "包含like", "0_o", TextValue, {4}},  // wildcards stay wildcards
+    // A backslash is itself on both databases, never an escape.
+    {"and", "诊断名称", "包含like", "x\\y", TextValue, {4}},
+    {"and", "诊断名称", "包含like", "C\\old", TextValue, {}},
+    {"and", "诊断名称", "包含", "x\\y", TextValue, {4}},
     {"or", "诊断名称", "in", "Cold,感冒", TextValue, {1, 5}, " or 诊断名称 in ('Cold','感冒')"},
     {"or", "诊断名称", "in", "O'Neil", TextValue, {3}, " or 诊断名称 in ('O''Neil')"},
     {"or", "编号", "in", "1,3", NumberValue, {1, 3}, " or 编号 in (1,3)"},

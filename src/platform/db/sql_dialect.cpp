@@ -46,7 +46,8 @@ public:
         return u"strpos(lower(cast("_s + column + u" as text)),lower("_s + quote(value) + u"))>0"_s;
     }
     QString likeContains(const QString &column, const QString &value) const override {
-        return u"cast("_s + column + u" as text) ilike "_s + quote(u'%' + value + u'%');
+        // No escape character: PostgreSQL's like takes a backslash as one, SQLite's none.
+        return u"cast("_s + column + u" as text) ilike "_s + quote(u'%' + value + u'%') + u" escape ''"_s;
     }
     QString currentTime() const override { return u"localtimestamp(0)"_s; }
     QString keyShareLock() const override { return u" for key share"_s; }

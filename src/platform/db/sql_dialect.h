@@ -16,8 +16,8 @@ public:
     // A condition that is true when the text column holds the value, ignoring letter case.
     // The value is quoted here (quotes doubled); % and _ in it match themselves.
     virtual QString contains(const QString &column, const QString &value) const = 0;
-    // "column like '%value%'" with the value quoted here; % and _ in it stay wildcards. Ignores
-    // letter case on both databases (ILIKE on PostgreSQL).
+    // "column like '%value%'" with the value quoted here; % and _ in it stay wildcards, a
+    // backslash is a backslash. Ignores letter case on both databases (ILIKE on PostgreSQL).
     virtual QString likeContains(const QString &column, const QString &value) const = 0;
     // The expression folded to lower case.
     virtual QString lower(const QString &expression) const;
