@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-QString NumberText(double value) {
+QString ReportNumberText(double value) {
     if (!std::isfinite(value)) return QStringLiteral("0");
     if (value == 0) return QStringLiteral("0");
     const int magnitude = int(std::floor(std::log10(std::fabs(value))));
@@ -39,7 +39,7 @@ bool ReadNumber(const QVariant &value, double *number) {
 QString PlainText(const QVariant &value) {
     switch (value.typeId()) {
     case QMetaType::Double:
-    case QMetaType::Float: return NumberText(value.toDouble());
+    case QMetaType::Float: return ReportNumberText(value.toDouble());
     case QMetaType::Bool: return value.toBool() ? QStringLiteral("是") : QStringLiteral("否");
     case QMetaType::QDateTime: return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     default: return value.toString();
@@ -76,7 +76,7 @@ QString FormatValue(const QVariant &value, const QString &format) {
     if (format == u"money" || format == u"number") {
         double number = 0;
         if (!ReadNumber(value, &number)) return PlainText(value);
-        if (format == u"number") return NumberText(number);
+        if (format == u"number") return ReportNumberText(number);
         // Half away from zero on the cent, with the binary noise of x.xx5 taken off first.
         const double cents = std::round(std::round(number * 100.0 * 1e6) / 1e6);
         QString text = QString::number(cents / 100.0, 'f', 2);

@@ -6,8 +6,8 @@
 #include <QVariant>
 
 // A real with 13 significant digits and no trailing zeros ("2", "0.1", "123456.75").
-QString NumberText(double value);
-// The value as text in the object's format: "money" two decimals, "number" as NumberText,
+QString ReportNumberText(double value);
+// The value as text in the object's format: "money" two decimals, "number" as ReportNumberText,
 // "date" yyyy-MM-dd, "datetime" yyyy-MM-dd HH:mm, "time" HH:mm, "date:<pattern>" a Qt date
 // pattern. A value that is no number (or no date) for its format is shown as it is.
 QString FormatValue(const QVariant &value, const QString &format);

@@ -341,7 +341,7 @@ class Layout {
     }
 
     static QString KeyText(const QVariant &v) {
-        if (v.typeId() == QMetaType::Double) return NumberText(v.toDouble());
+        if (v.typeId() == QMetaType::Double) return ReportNumberText(v.toDouble());
         return v.toString().trimmed();
     }
 

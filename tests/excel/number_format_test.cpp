@@ -82,7 +82,7 @@ TEST(NumberFormat, SerialDatesBecomeIsoTextRoundedToTheSecond) {
         EXPECT_EQ(CellNumberText(c.serial, c.kind, c.date1904), QString::fromUtf8(c.text)) << c.serial;
 }
 
-TEST(NumberFormat, NumberTextAgreesWithToTextOnAnyValue) {
+TEST(NumberFormat, SheetNumberTextAgreesWithToTextOnAnyValue) {
     std::vector<double> values = {0,
                                   -0.0,
                                   1,
@@ -113,8 +113,8 @@ TEST(NumberFormat, NumberTextAgreesWithToTextOnAnyValue) {
         values.push_back(std::bit_cast<double>(random()));                                // any bits
     }
     for (double value : values) {
-        if (NumberText(value) != ToText(value)) {
-            ADD_FAILURE() << "value " << value << ": " << NumberText(value).toStdString() << " vs "
+        if (SheetNumberText(value) != ToText(value)) {
+            ADD_FAILURE() << "value " << value << ": " << SheetNumberText(value).toStdString() << " vs "
                           << ToText(value).toStdString();
             break;
         }

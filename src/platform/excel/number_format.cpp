@@ -64,7 +64,7 @@ NumberFormatKind BuiltInFormatKind(int formatId) {
 QString SerialDateText(double serial, NumberFormatKind kind, bool date1904) {
     // 2958466 is 10000-01-01 in the 1900 system.
     if (kind == NumberFormatKind::Number || !std::isfinite(serial) || serial < 0 || serial >= 2958466)
-        return NumberText(serial);
+        return SheetNumberText(serial);
     const qint64 totalSeconds = std::llround(serial * 86400.0);
     const qint64 days = totalSeconds / 86400;
     const int seconds = int(totalSeconds % 86400);
@@ -82,11 +82,11 @@ QString SerialDateText(double serial, NumberFormatKind kind, bool date1904) {
     } else {
         day = QDate(1899, 12, days < 60 ? 31 : 30).addDays(days).toString(u"yyyy-MM-dd");
     }
-    if (day.size() != 10) return NumberText(serial); // past 9999 in the 1904 system
+    if (day.size() != 10) return SheetNumberText(serial); // past 9999 in the 1904 system
     return kind == NumberFormatKind::DateTime ? day + u' ' + clock : day;
 }
 
-QString NumberText(double value) {
+QString SheetNumberText(double value) {
     if (std::isfinite(value) && std::fabs(value) < 1e13) {
         if (value == std::trunc(value)) return QString::number(qint64(value));
         // The shortest text that reads back as the value: when it has 13 significant digits or
@@ -112,5 +112,5 @@ QString NumberText(double value) {
 }
 
 QString CellNumberText(double value, NumberFormatKind kind, bool date1904) {
-    return kind == NumberFormatKind::Number ? NumberText(value) : SerialDateText(value, kind, date1904);
+    return kind == NumberFormatKind::Number ? SheetNumberText(value) : SerialDateText(value, kind, date1904);
 }

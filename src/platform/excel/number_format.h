@@ -20,7 +20,7 @@ QString SerialDateText(double serial, NumberFormatKind kind, bool date1904);
 
 // A number as ToText gives it (13 significant digits, no trailing zeros), faster for the
 // integers and short decimals that fill most sheets.
-QString NumberText(double value);
+QString SheetNumberText(double value);
 
 // A cell number as text, as ToText gives it, or as a date when the format shows one.
 QString CellNumberText(double value, NumberFormatKind kind, bool date1904);
