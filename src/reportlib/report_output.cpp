@@ -1,5 +1,7 @@
 #include "reportlib/report_output.h"
 
+#include "platform/excel/xlsx_text.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -202,7 +204,7 @@ bool WriteExcel(const PreparedReport &report, const QString &path, QString *erro
                 worksheet_write_number(sheet, lxw_row_t(sheetRow), lxw_col_t(column), item->number, money);
             else
                 worksheet_write_string(sheet, lxw_row_t(sheetRow), lxw_col_t(column),
-                                       item->text.simplified().toUtf8().constData(), nullptr);
+                                       EscapeXlsxText(item->text.simplified()).toUtf8().constData(), nullptr);
         }
     }
     const lxw_error status = workbook_close(book);

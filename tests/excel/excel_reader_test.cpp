@@ -1,11 +1,11 @@
 #include "excel_test_support.h"
 
-#include "platform/excel/excel_book.h"
 #include "platform/excel/excel_reader.h"
 #include "platform/excel/excel_writer.h"
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -554,6 +554,28 @@ TEST(ExcelWriter, TextCellsComeBackExactly) {
     // No temporary file is left beside the target.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("导出.xlsx")});
+}
+
+// Characters that XML cannot carry, and a carriage return that an XML parser would turn into a
+// line feed, are written as Excel writes them: the sheet stays well-formed and reads back as it was.
+TEST(ExcelWriter, AnyTextSurvivesTheFile) {
+    const QStringList cells = {
+        QStringLiteral("板蓝根\uFFFE颗粒\uFFFF"),
+        QStringLiteral("孤") + QChar(char16_t(0xD800)) + QStringLiteral("立") + QChar(char16_t(0xDC01)),
+        QStringLiteral("第一行\r\n第二行\r"),
+        QStringLiteral("\u0001\u0008\u001F控制") + QChar(u'\0') + QStringLiteral("字符"),
+        QStringLiteral("_xABCD\u0001 and _x0041_"), // letters that would read as codes
+        QStringLiteral("😀 用法"),
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("导出.xlsx"));
+    QString error;
+    ASSERT_TRUE(WriteWorkbook(path, QStringLiteral("Sheet1"), cells, {}, &error)) << error.toStdString();
+    QXmlStreamReader xml(ZipEntryBytes(path, QStringLiteral("xl/worksheets/sheet1.xml")));
+    while (!xml.atEnd())
+        xml.readNext();
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(ReadAllRows(path), std::vector<QStringList>{cells});
 }
 
 TEST(ExcelWriter, SheetsAreWrittenInOrder) {

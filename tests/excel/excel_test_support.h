@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QString>
 #include <map>
+#include <minizip/unzip.h>
 #include <minizip/zip.h>
 #include <ostream>
 #include <zlib.h>
@@ -67,6 +68,21 @@ class ZipBuilder {
   private:
     zipFile zip_;
 };
+
+// One entry of a zip, or empty when it is not there.
+inline QByteArray ZipEntryBytes(const QString &path, const QString &name) {
+    unzFile zip = unzOpen64(QFile::encodeName(path).constData());
+    if (!zip) return {};
+    QByteArray bytes;
+    if (unzLocateFile(zip, name.toUtf8().constData(), 1) == UNZ_OK && unzOpenCurrentFile(zip) == UNZ_OK) {
+        char buffer[4096];
+        for (int n; (n = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0;)
+            bytes.append(buffer, n);
+        unzCloseCurrentFile(zip);
+    }
+    unzClose(zip);
+    return bytes;
+}
 
 inline QByteArray WorksheetXml(const QByteArray &sheetData) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"

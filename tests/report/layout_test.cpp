@@ -2,6 +2,7 @@
 // breaks, rolls, growing texts, detail bands, columns, formats, and what a broken template says.
 
 #include "memory_records.h"
+#include "platform/excel/excel_reader.h"
 #include "reportlib/report_data.h"
 #include "reportlib/report_format.h"
 #include "reportlib/report_layout.h"
@@ -477,6 +478,40 @@ TEST(ReportOutputTest, ExcelSheetHoldsTheTextsRowByRowWithNumbersAsNumbers) {
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1)
         << "no temporary file left";
+}
+
+// The export writes each text on one line (its blanks folded) through the same filter as the
+// program's Excel files: characters XML cannot carry no longer spoil the whole sheet.
+TEST(ReportOutputTest, AnyTextSurvivesTheExcelSheet) {
+    const QStringList texts = {
+        u"板蓝根\uFFFE颗粒\uFFFF"_s,
+        u"孤"_s + QChar(char16_t(0xD800)) + u"立"_s,
+        u"\u0001控制\u001F字符"_s,
+        u"_xABCD\u0001 and _x0041_"_s,
+        u"第一行\r\n第二行"_s,
+    };
+    PreparedPage page;
+    page.size = QSizeF(58, 100);
+    for (int i = 0; i < texts.size(); ++i) {
+        DrawItem item;
+        item.text = texts[i];
+        item.rect = QRectF(4, 4 + 5 * i, 50, 4);
+        item.row = i;
+        page.items.push_back(item);
+    }
+    PreparedReport report;
+    report.pages.push_back(page);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"小票.xlsx"_s);
+    QString error;
+    ASSERT_TRUE(WriteExcel(report, path, &error)) << error.toStdString();
+    ExcelReader reader;
+    ASSERT_TRUE(reader.open(path)) << reader.error().toStdString();
+    SheetTable table;
+    ASSERT_TRUE(reader.readTable(0, &table)) << reader.error().toStdString();
+    ASSERT_EQ(table.rowCount(), int(texts.size()));
+    for (int i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(table.cell(i, 0), texts[i].simplified()) << i;
 }
 
 TEST(ReportOutputTest, PdfAndPicturesAreWrittenWholeOrNotAtAll) {

@@ -1,9 +1,10 @@
 #include "platform/excel/excel_writer.h"
 
+#include "platform/excel/xlsx_text.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <cstdio>
 #include <xlsxwriter.h>
@@ -12,15 +13,6 @@ namespace {
 constexpr int kMaxRows = LXW_ROW_MAX;
 constexpr int kMaxColumns = LXW_COL_MAX;
 constexpr int kMaxCellChars = 32767; // Excel's limit for one cell
-// Excel reads "_x000D_" in a cell as a character code; a cell that holds those letters has its
-// underscore written as "_x005F_", as Excel itself does.
-QString EscapeCharacterCodes(const QString &text) {
-    if (!text.contains(u"_x")) return text;
-    static const QRegularExpression code(QStringLiteral("_(x[0-9A-Fa-f]{4}_)"));
-    QString escaped = text;
-    return escaped.replace(code, QStringLiteral("_x005F_\\1"));
-}
-
 } // namespace
 
 ExcelWriter::ExcelWriter(const QString &path) : path_(path) {}
@@ -86,7 +78,7 @@ bool ExcelWriter::writeRow(const QStringList &cells) {
                             .arg(kMaxCellChars));
         const lxw_error rc =
             worksheet_write_string(sheet_, lxw_row_t(row_), lxw_col_t(column),
-                                   EscapeCharacterCodes(text).toUtf8().constData(), textFormat_);
+                                   EscapeXlsxText(text).toUtf8().constData(), textFormat_);
         if (rc != LXW_NO_ERROR)
             return fail(QStringLiteral("写入第%1行第%2列失败：%3")
                             .arg(row_ + 1)

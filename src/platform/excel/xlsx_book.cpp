@@ -5,6 +5,7 @@
 #include "platform/excel/excel_book.h"
 #include "platform/excel/number_format.h"
 #include "platform/excel/sheet_xml_parser.h"
+#include "platform/excel/xlsx_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -87,26 +88,6 @@ struct Relationship {
 // Strict OOXML and transitional differ in namespace, not in the last segment of the type.
 bool HasType(const Relationship &rel, QStringView lastSegment) {
     return rel.type.endsWith(u'/' + lastSegment.toString());
-}
-
-// "_x000D_" and the like stand for characters that XML cannot carry; "_x005F_" is "_".
-QString DecodeEscapes(const QString &text) {
-    if (!text.contains(u"_x")) return text;
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'_' && i + 6 < text.size() && text[i + 1] == u'x' && text[i + 6] == u'_') {
-            bool ok = false;
-            const ushort code = text.mid(i + 2, 4).toUShort(&ok, 16);
-            if (ok) {
-                out += QChar(code);
-                i += 6;
-                continue;
-            }
-        }
-        out += text[i];
-    }
-    return out;
 }
 
 // "AB12" -> column 27 (0-based); false when it is not a cell reference in range.
@@ -340,7 +321,7 @@ bool XlsxBook::readSharedStrings(const QString &name, ExcelFailure *failure) {
                     *failure = {ExcelError::TooLarge, QStringLiteral("too many shared strings")};
                     return false;
                 }
-                sharedStrings_.push_back(DecodeEscapes(QString::fromUtf8(text)));
+                sharedStrings_.push_back(UnescapeXlsxText(QString::fromUtf8(text)));
                 return true;
             };
             const bool parsed = parser.parse();
@@ -413,7 +394,7 @@ bool XlsxBook::load(ExcelFailure *failure) {
 
 QString XlsxBook::cellText(const SheetXmlCell &cell, ExcelFailure *failure) const {
     const QByteArrayView type = cell.type;
-    if (type == "inlineStr") return DecodeEscapes(QString::fromUtf8(cell.inlineText));
+    if (type == "inlineStr") return UnescapeXlsxText(QString::fromUtf8(cell.inlineText));
     if (!cell.hasValue) return {};
     if (type == "s") {
         const QByteArrayView digits = Trimmed(cell.value);
@@ -427,7 +408,7 @@ QString XlsxBook::cellText(const SheetXmlCell &cell, ExcelFailure *failure) cons
         }
         return sharedStrings_[size_t(index)];
     }
-    if (type == "str" || type == "e") return DecodeEscapes(QString::fromUtf8(cell.value));
+    if (type == "str" || type == "e") return UnescapeXlsxText(QString::fromUtf8(cell.value));
     if (type == "b") {
         const QByteArrayView value = Trimmed(cell.value);
         return value == "1" || value == "true" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
