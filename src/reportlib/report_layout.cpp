@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
+#include <QTextLayout>
 #include <cmath>
 
 namespace {
@@ -406,13 +407,38 @@ QFont ReportFont(const QString &family, double points, bool bold, bool italic) {
     return font;
 }
 
+QSizeF SetTextLines(QTextLayout &layout, const QPaintDevice *device, const QString &text, double width, bool wrap,
+                    int alignment) {
+    QString lines = text;
+    lines.replace(u'\n', QChar::LineSeparator);
+    layout.setText(lines);
+    QTextOption option(Qt::Alignment(alignment) & Qt::AlignHorizontal_Mask);
+    // At word boundaries, and inside a word only where no line holds it whole (a 50-digit code
+    // on a 58 mm roll), so nothing runs past the box.
+    option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    layout.setTextOption(option);
+    // Lines are spaced by the font's leading, as QPainter::drawText spaces them.
+    const double leading = QFontMetricsF(layout.font(), device).leading();
+    double height = 0, widest = 0;
+    layout.beginLayout();
+    for (int n = 0;; ++n) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width);
+        if (n > 0) height += leading;
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+        widest = std::max(widest, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    return QSizeF(widest, height);
+}
+
 QSizeF TextSizeMm(const QString &text, const QFont &font, double widthMm, bool wrap) {
-    const QFontMetricsF metrics(font, &MeasureDevice());
+    QTextLayout layout(QString(), font, &MeasureDevice());
     const double width = widthMm / 25.4 * kMeasureDpi;
-    const int flags = wrap ? int(Qt::TextWordWrap) : 0;
-    const QRectF bounds =
-        metrics.boundingRect(QRectF(0, 0, width, 1e7), flags, text.isEmpty() ? QStringLiteral(" ") : text);
-    return bounds.size() / kMeasureDpi * 25.4;
+    const QSizeF size = SetTextLines(layout, &MeasureDevice(), text.isEmpty() ? QStringLiteral(" ") : text, width, wrap);
+    return size / kMeasureDpi * 25.4;
 }
 
 bool LayoutReport(const ReportTemplate &report, const ReportData &data, PreparedReport *out, QString *error,

@@ -6,6 +6,7 @@
 #include "reportlib/report_template.h"
 
 #include <QFont>
+#include <QTextLayout>
 #include <optional>
 
 struct DrawItem {
@@ -49,8 +50,14 @@ bool LayoutReport(const ReportTemplate &report, const ReportData &data, Prepared
 
 // The font of a text object; hinting is off so that every device measures it alike.
 QFont ReportFont(const QString &family, double points, bool bold, bool italic);
-// The size in mm the text takes when set in a box of the given width: a word longer than the
-// box is not broken, so the width can come out larger than the box.
+// Sets the text in the layout (made with the font and device given) in lines of the width, in
+// the device's units, as a text is measured and drawn: with wrap, at word boundaries, and
+// inside a word that no line holds whole. Line breaks in the text start new lines. Returns
+// the size the lines take.
+QSizeF SetTextLines(QTextLayout &layout, const QPaintDevice *device, const QString &text, double width, bool wrap,
+                    int alignment = 0);
+// The size in mm the text takes when set in a box of the given width. Without wrap a line can
+// come out wider than the box.
 QSizeF TextSizeMm(const QString &text, const QFont &font, double widthMm, bool wrap);
 inline double TextHeightMm(const QString &text, const QFont &font, double widthMm, bool wrap) {
     return TextSizeMm(text, font, widthMm, wrap).height();

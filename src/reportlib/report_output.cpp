@@ -54,13 +54,24 @@ void PaintPage(QPainter &painter, const PreparedPage &page) {
                 if (item.frame & FrameRight) painter.drawLine(r.topRight(), r.bottomRight());
             }
             if (item.text.isEmpty()) break;
-            painter.setFont(ReportFont(item.fontFamily, item.fontSize, item.bold, item.italic));
+            const QFont font = ReportFont(item.fontFamily, item.fontSize, item.bold, item.italic);
+            painter.setFont(font);
             painter.setPen(item.color);
             const QRectF inner = r.adjusted(kTextInsetMm * sx, 0, -kTextInsetMm * sx, 0);
-            // Never cut a text: a box too small shows it whole rather than lose part of it.
-            int flags = item.alignment | Qt::TextDontClip;
-            if (item.wrap) flags |= Qt::TextWordWrap;
-            painter.drawText(inner, flags, item.text);
+            if (!item.wrap) {
+                // Never cut a text: a box too small shows it whole rather than lose part of it.
+                painter.drawText(inner, item.alignment | Qt::TextDontClip, item.text);
+                break;
+            }
+            // Broken into lines as the layout measured it, so the height it made room for holds.
+            QTextLayout layout(QString(), font, device);
+            const QSizeF size = SetTextLines(layout, device, item.text, inner.width(), true, item.alignment);
+            double top = inner.top();
+            if (item.alignment & Qt::AlignVCenter)
+                top += (inner.height() - size.height()) / 2;
+            else if (item.alignment & Qt::AlignBottom)
+                top += inner.height() - size.height();
+            layout.draw(&painter, QPointF(inner.left(), top));
             break;
         }
         case ReportObject::Line:

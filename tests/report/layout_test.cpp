@@ -343,6 +343,41 @@ TEST(ReportLayoutTest, ShippedTemplatesKeepTheLargestValuesInsideTheirBoxesAndMa
     }
 }
 
+// A token that no word boundary fits into the box (a 50-digit code on the 58 mm receipt)
+// breaks inside itself: measured so, and drawn so, with every digit on the paper.
+TEST(ReportLayoutTest, ATokenWiderThanTheBoxBreaksAnywhereInItAndStaysOnThePaper) {
+    const QString code = u"12345678901234567890123456789012345678901234567890"_s;
+    ReportData data;
+    data.SetVariable(u"用法"_s, code);
+    const PreparedReport report = Lay(uR"(<report title="小票">
+  <page size="roll58" margin="4,3,4,8" font-size="8"/>
+  <band kind="title" height="4">
+    <text x="0" y="0" width="50" height="3.2" font-size="6.5" grow="true">用法：[用法]</text>
+  </band>
+</report>)"_s, data);
+    ASSERT_EQ(report.pages.size(), 1u);
+    const DrawItem *item = Find(report.pages[0], u"用法："_s + code);
+    ASSERT_NE(item, nullptr);
+    const QFont font = ReportFont(item->fontFamily, item->fontSize, item->bold, item->italic);
+    const double room = item->rect.width() - 2 * kTextInsetMm;
+    const QSizeF needed = TextSizeMm(item->text, font, room, true);
+    EXPECT_LE(needed.width(), room + 0.01);
+    EXPECT_GT(item->rect.height(), 3.2 * 1.5) << "grown to the lines it needs";
+    // Words still break at their boundaries where they fit: "用法：" stays whole on line one.
+    EXPECT_LT(TextSizeMm(u"take two tablets"_s, font, room, true).height(), needed.height() / 2);
+
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(u"小票.pdf"_s);
+    QString error;
+    ASSERT_TRUE(WritePdf(report, pdf, &error)) << error.toStdString();
+    QProcess text;
+    text.start(u"pdftotext"_s, {pdf, u"-"_s});
+    ASSERT_TRUE(text.waitForFinished());
+    QString read = QString::fromUtf8(text.readAllStandardOutput());
+    read.remove(QRegularExpression(u"\\s"_s));
+    EXPECT_TRUE(read.contains(code)) << read.toStdString();
+}
+
 TEST(ReportFormatTest, ValuesShowInTheObjectsFormat) {
     struct Case {
         QVariant value;
