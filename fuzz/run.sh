@@ -12,6 +12,8 @@ seconds=${2:-60}
 jobs=${CLINIC_JOBS:-$(nproc)}
 mapfile -t targets < "$build/fuzz_targets.txt"
 export QT_QPA_PLATFORM=offscreen
+# The readers' debug lines about each refused input would only slow the runs down.
+export QT_LOGGING_RULES=${QT_LOGGING_RULES:-"*.debug=false"}
 
 fuzz_one() {
     local target=$1 work="$build/fuzz-work/$1"

@@ -272,11 +272,14 @@ TEST_P(ImportHeaderTest, TheFirstRowMustNameTheTemplateFieldsInOrder) {
 }
 
 TEST_P(ImportHeaderTest, AWorkbookOfAnotherLayoutIsRefusedInEitherFormat) {
-    for (const QString &name : {u"excel/sample.xls"_s, u"excel/sample.xlsx"_s}) {
+    // The fuzzed workbook whose FONT records made libfreexl read past a buffer is read by our
+    // own reader like any other sheet.
+    const QString overread = QStringLiteral(CLINIC_SOURCE_DIR "/fuzz/corpus/xls/xls-overread.xls");
+    for (const QString &path : {Fixture(u"excel/sample.xls"_s), Fixture(u"excel/sample.xlsx"_s), overread}) {
         ui.clearMessages();
         auto window = drugWindow();
-        open(*window, Fixture(name));
-        EXPECT_EQ(ui.lastMessage(), u"请按照提供的模板整理数据！"_s) << name.toStdString();
+        open(*window, path);
+        EXPECT_EQ(ui.lastMessage(), u"请按照提供的模板整理数据！"_s) << path.toStdString();
         EXPECT_EQ(window->ui().高级表格_Excel->RowCount(), 1);
     }
 }
