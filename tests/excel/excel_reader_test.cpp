@@ -566,6 +566,7 @@ TEST(ExcelWriter, AnyTextSurvivesTheFile) {
         QStringLiteral("\u0001\u0008\u001F控制") + QChar(u'\0') + QStringLiteral("字符"),
         QStringLiteral("_xABCD\u0001 and _x0041_"), // letters that would read as codes
         QStringLiteral("😀 用法"),
+        QStringLiteral("\uFEFF开头的零宽空格"), // not a byte-order mark to drop
     };
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("导出.xlsx"));

@@ -321,7 +321,7 @@ bool XlsxBook::readSharedStrings(const QString &name, ExcelFailure *failure) {
                     *failure = {ExcelError::TooLarge, QStringLiteral("too many shared strings")};
                     return false;
                 }
-                sharedStrings_.push_back(UnescapeXlsxText(QString::fromUtf8(text)));
+                sharedStrings_.push_back(CellTextFromXml(text));
                 return true;
             };
             const bool parsed = parser.parse();
@@ -394,7 +394,7 @@ bool XlsxBook::load(ExcelFailure *failure) {
 
 QString XlsxBook::cellText(const SheetXmlCell &cell, ExcelFailure *failure) const {
     const QByteArrayView type = cell.type;
-    if (type == "inlineStr") return UnescapeXlsxText(QString::fromUtf8(cell.inlineText));
+    if (type == "inlineStr") return CellTextFromXml(cell.inlineText);
     if (!cell.hasValue) return {};
     if (type == "s") {
         const QByteArrayView digits = Trimmed(cell.value);
@@ -408,7 +408,7 @@ QString XlsxBook::cellText(const SheetXmlCell &cell, ExcelFailure *failure) cons
         }
         return sharedStrings_[size_t(index)];
     }
-    if (type == "str" || type == "e") return UnescapeXlsxText(QString::fromUtf8(cell.value));
+    if (type == "str" || type == "e") return CellTextFromXml(cell.value);
     if (type == "b") {
         const QByteArrayView value = Trimmed(cell.value);
         return value == "1" || value == "true" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");

@@ -1,5 +1,7 @@
 #include "platform/excel/xlsx_text.h"
 
+#include <QStringDecoder>
+
 namespace {
 
 // A character that goes into the XML as it is.
@@ -74,4 +76,10 @@ QString UnescapeXlsxText(const QString &text) {
         out += text[i];
     }
     return out;
+}
+
+QString CellTextFromXml(QByteArrayView utf8) {
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    return UnescapeXlsxText(decoder.decode(utf8));
 }
