@@ -12,4 +12,6 @@ source scripts/test_postgres.sh
 trap pg_stop EXIT
 pg_start
 export QT_QPA_PLATFORM=offscreen
+# For a CLINIC_SANITIZE build: leaks of other libraries that are not ours.
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan_suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 ctest --test-dir "$build" --output-on-failure -j"$jobs" "$@"

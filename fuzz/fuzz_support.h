@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <unistd.h>
 
 // A property the target checks: a failure aborts, which libFuzzer reports as a crash with the
@@ -87,13 +86,15 @@ inline QString WriteScratch(const char *name, const QByteArray &bytes) {
     return path;
 }
 
-// A GUI application on the offscreen platform, for targets that measure text.
+// A GUI application on the offscreen platform, for targets that measure text. It is never
+// destroyed: Qt's font caches belong to it until the process ends.
 inline void StartGuiApplication() {
     static int argc = 1;
     static char name[] = "fuzz";
     static char *argv[] = {name, nullptr};
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static std::unique_ptr<QGuiApplication> app(new QGuiApplication(argc, argv));
+    static QGuiApplication *app = new QGuiApplication(argc, argv);
+    (void)app;
 }
 
 } // namespace fuzz

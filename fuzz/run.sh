@@ -12,6 +12,7 @@ seconds=${2:-60}
 jobs=${CLINIC_JOBS:-$(nproc)}
 mapfile -t targets < "$build/fuzz_targets.txt"
 export QT_QPA_PLATFORM=offscreen
+export LSAN_OPTIONS="suppressions=$here/../scripts/lsan_suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 # The readers' debug lines about each refused input would only slow the runs down.
 export QT_LOGGING_RULES=${QT_LOGGING_RULES:-"*.debug=false"}
 
