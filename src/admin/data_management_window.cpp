@@ -64,7 +64,8 @@ DataManagementWindow::DataManagementWindow(QWidget *parent)
         }
     }
     connect(ui_.按钮, &QPushButton::clicked, this, &DataManagementWindow::onPick);
-    connect(ui_.按钮_确定, &QPushButton::clicked, this, &DataManagementWindow::onConfirm);
+    // A restore ends the program.
+    connect(ui_.按钮_确定, &QPushButton::clicked, this, [this] { RunHandler([this] { onConfirm(); }); });
     connect(ui_.按钮_关闭, &QPushButton::clicked, this, &QDialog::reject);
 }
 

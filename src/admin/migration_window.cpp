@@ -59,7 +59,8 @@ MigrationWindow::MigrationWindow(QWidget *parent) : FormWindow(parent) {
     }
     connect(ui_.按钮_登录服务器, &QPushButton::clicked, this, &MigrationWindow::onLogin);
     connect(ui_.按钮_创建表, &QPushButton::clicked, this, &MigrationWindow::onCreateTables);
-    connect(ui_.按钮_写数据, &QPushButton::clicked, this, &MigrationWindow::onWriteData);
+    // A finished migration ends the program.
+    connect(ui_.按钮_写数据, &QPushButton::clicked, this, [this] { RunHandler([this] { onWriteData(); }); });
     if (install == u"Yes"_s) {
         configured_ = true;
         MessageBox(u"系统已配置！"_s, u"提示"_s, MessageIcon::Error);

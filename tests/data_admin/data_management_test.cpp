@@ -40,12 +40,7 @@ class DataManagementTest : public DataAdminTest {
             window->ui().组合框1->setEditText(path);
         else
             window->ui().编辑框_文件名->setText(path);
-        try {
-            window->ui().按钮_确定->click();
-        } catch (const ProgramEnded &) {
-            return true;
-        }
-        return false;
+        return ui.endsProgram([&] { window->ui().按钮_确定->click(); });
     }
     // The program starts again: a new connection to the configured database.
     void restart() {

@@ -159,7 +159,7 @@ TEST_P(MigrationTest, TheFourStepsMoveEveryRowWithItsIdAndThenSwitchConfigIni) {
     window.ui().按钮_创建表->click();
     ASSERT_EQ(ui.lastMessage(), u"创建成功，请去迁移数据。"_s);
     ASSERT_TRUE(window.ui().按钮_写数据->isEnabled());
-    EXPECT_THROW(window.ui().按钮_写数据->click(), ProgramEnded);
+    EXPECT_TRUE(ui.endsProgram([&] { window.ui().按钮_写数据->click(); }));
     ASSERT_EQ(ui.lastMessage(), u"迁移数据完成！"_s);
 
     EXPECT_EQ(systemValue(u"Dtype"_s), u"1"_s);
