@@ -1,6 +1,7 @@
 #include "platform/host.h"
 
 #include "platform/gui_host.h"
+#include "platform/process.h"
 
 #include <QCoreApplication>
 #include <QVariant>
@@ -9,6 +10,10 @@
 
 namespace {
 UiHost *currentHost = nullptr;
+}
+
+bool UiHost::startProgram(const QString &program, const QStringList &arguments, int delaySeconds) {
+    return StartDetachedProgram(program, arguments, delaySeconds);
 }
 
 UiHost &host() {

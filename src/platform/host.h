@@ -1,6 +1,6 @@
 #pragma once
-// Every dialog, modal window, URL opening and program end goes through one replaceable host,
-// so tests can script what the user would answer and see what the user would be shown.
+// Every dialog, modal window, URL opening, program start and program end goes through one
+// replaceable host, so tests can script what the user would answer and see what the user would be shown.
 
 #include <QDateTime>
 #include <QString>
@@ -37,6 +37,10 @@ public:
     // Runs the window modally and returns its result code (QDialog::Accepted / Rejected).
     virtual int runModal(QDialog &window) = 0;
     virtual bool openUrl(const QString &url) = 0;
+    // Starts a program on its own, without a shell, after the delay; true when it was started.
+    // The program ends on its own time: it is no child of ours.
+    virtual bool startProgram(const QString &program, const QStringList &arguments,
+                              int delaySeconds = 0);
     // Ends the program; never returns.
     [[noreturn]] virtual void endProgram(int code = 0) = 0;
     virtual QDateTime now() = 0;

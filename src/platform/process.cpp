@@ -1,9 +1,12 @@
 #include "platform/process.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <map>
 #include <string>
@@ -117,4 +120,41 @@ ProgramResult RunProgramAndWait(const QString &program, const QStringList &argum
     }
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
+}
+
+bool StartDetachedProgram(const QString &program, const QStringList &arguments, int delaySeconds) {
+    const QFileInfo file(program);
+    if (!file.isAbsolute() || !file.isFile() || !file.isExecutable()) return false;
+    if (delaySeconds <= 0) return QProcess::startDetached(program, arguments, file.absolutePath());
+
+    // Everything the waiting process needs is made before the fork: after it only calls that
+    // are safe in a forked copy of a threaded process (nanosleep, chdir, close_range, execv).
+    std::vector<std::string> texts{QFile::encodeName(program).toStdString()};
+    for (const QString &argument : arguments)
+        texts.push_back(QFile::encodeName(argument).toStdString());
+    std::vector<char *> argv;
+    for (std::string &text : texts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+    const std::string folder = QFile::encodeName(file.absolutePath()).toStdString();
+
+    const pid_t child = ::fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        // The middle process leaves at once, so the one that waits belongs to init, not to us.
+        ::setsid();
+        const pid_t waiter = ::fork();
+        if (waiter != 0) ::_exit(waiter > 0 ? 0 : 1);
+        timespec left{delaySeconds, 0};
+        while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+        }
+        ::close_range(3, ~0U, 0);
+        if (::chdir(folder.c_str()) != 0) ::_exit(127);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

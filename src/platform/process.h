@@ -1,6 +1,6 @@
 #pragma once
-// Running a helper program (pg_dump, pg_restore) and waiting for it. No shell is involved: the
-// arguments reach the program as they are. Secrets go in the environment, which other users
+// Running a helper program (pg_dump, pg_restore) and waiting for it, or starting one on its own.
+// No shell is involved: the arguments reach the program as they are. Secrets go in the environment, which other users
 // cannot read, never in the arguments, which they can (ps, /proc/<pid>/cmdline).
 
 #include <QByteArray>
@@ -26,3 +26,8 @@ ProgramResult RunProgramAndWait(const QString &program, const QStringList &argum
                                 const QList<QPair<QString, QString>> &environment = {},
                                 const QStringList &unset = {},
                                 const std::function<void(qint64 pid)> &started = {});
+
+// Starts the program detached (it outlives us and is no child of ours) in its own folder,
+// after delaySeconds when that is positive. True when it was started; with a delay, when the
+// file is an executable and the waiting process was made.
+bool StartDetachedProgram(const QString &program, const QStringList &arguments, int delaySeconds = 0);

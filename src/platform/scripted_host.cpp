@@ -55,6 +55,15 @@ bool ScriptedHost::openUrl(const QString &url) {
     return true;
 }
 
+bool ScriptedHost::startProgram(const QString &program, const QStringList &arguments,
+                                int delaySeconds) {
+    started_.push_back({program, arguments, delaySeconds});
+    if (starts_.empty()) return true;
+    const bool started = starts_.front();
+    starts_.pop_front();
+    return started;
+}
+
 void ScriptedHost::endProgram(int code) {
     ended_ = code;
     throw ProgramEnded(code);

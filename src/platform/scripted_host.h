@@ -33,6 +33,9 @@ public:
     QString fileDialog(const FileDialogRequest &request) override;
     int runModal(QDialog &window) override;
     bool openUrl(const QString &url) override;
+    // Starts nothing: records the start and answers from queueStart (empty queue: started).
+    bool startProgram(const QString &program, const QStringList &arguments,
+                      int delaySeconds) override;
     [[noreturn]] void endProgram(int code) override;
     QDateTime now() override;
 
@@ -43,6 +46,7 @@ public:
     // A script for the window whose objectName is given; used once per opening, every time.
     void onModal(const QString &objectName, ModalScript script) { scripts_[objectName] = std::move(script); }
     void setNow(const QDateTime &time) { fixedNow_ = time; }
+    void queueStart(bool started) { starts_.push_back(started); }
 
     // The code given to the last endProgram, or empty when the program has not ended.
     std::optional<int> programEnd() const { return ended_; }
@@ -53,6 +57,12 @@ public:
     const std::vector<RecordedMessage> &messages() const { return messages_; }
     const std::vector<QString> &modalWindows() const { return modalWindows_; }
     const std::vector<QString> &openedUrls() const { return urls_; }
+    struct StartedProgram {
+        QString program;
+        QStringList arguments;
+        int delaySeconds = 0;
+    };
+    const std::vector<StartedProgram> &startedPrograms() const { return started_; }
     const std::vector<FileDialogRequest> &fileRequests() const { return fileRequests_; }
     // The text of the last message, or empty.
     QString lastMessage() const { return messages_.empty() ? QString() : messages_.back().text; }
@@ -68,6 +78,8 @@ private:
     std::vector<RecordedMessage> messages_;
     std::vector<QString> modalWindows_;
     std::vector<QString> urls_;
+    std::deque<bool> starts_;
+    std::vector<StartedProgram> started_;
     std::vector<FileDialogRequest> fileRequests_;
     std::optional<QDateTime> fixedNow_;
     std::optional<int> ended_;
