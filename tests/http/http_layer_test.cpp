@@ -4,6 +4,7 @@
 #include "support/loopback_http_server.h"
 
 #include <QElapsedTimer>
+#include <set>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -182,6 +183,55 @@ TEST(HttpLayerTest, AReplyThatStallsLongerThanTheStallTimeEndsTheRequest) {
         http::Send({.url = server.url(u"/slow"_s), .timeouts = {.connect = 1s, .stall = 1s}});
     EXPECT_FALSE(reply.received);
     EXPECT_LT(clock.elapsed(), 3000) << "gave up long before the reply came";
+}
+
+TEST(HttpLayerTest, ABodySinkGetsTheFinalBodyInPiecesWithItsStatusAndCanStopIt) {
+    LoopbackHttpServer server;
+    const QByteArray big(300000, 'z');
+    server.reply("/big", ServedReply::Text(big));
+    server.reply("/hop", ServedReply::Redirect(302, "/big"));
+    server.reply("/gone", ServedReply::Text("not here", 404));
+    QByteArray sunk;
+    std::set<int> statuses;
+    qint64 lastReceived = 0, announced = 0;
+    http::Request request{.url = server.url(u"/hop"_s)};
+    request.bodySink = [&](int status, QByteArrayView piece) {
+        statuses.insert(status);
+        sunk += piece;
+        return true;
+    };
+    request.progress = [&](qint64 received, qint64 total) {
+        EXPECT_GE(received, lastReceived);
+        lastReceived = received;
+        announced = std::max(announced, total);
+        return true;
+    };
+    http::Reply reply = http::Send(request);
+    ASSERT_TRUE(reply.received) << reply.error.toStdString();
+    EXPECT_TRUE(reply.body.isEmpty()) << "the body went to the sink";
+    EXPECT_EQ(sunk, big);
+    EXPECT_EQ(statuses, std::set<int>{200}) << "the redirect's own body is not the reply's";
+    EXPECT_EQ(lastReceived, big.size());
+    EXPECT_EQ(announced, big.size());
+    EXPECT_EQ(reply.earlierHeaders.front().name, "Location");
+
+    request.url = server.url(u"/gone"_s);
+    request.progress = {};
+    statuses.clear();
+    EXPECT_TRUE(http::Send(request).received);
+    EXPECT_EQ(statuses, std::set<int>{404});
+
+    request.url = server.url(u"/big"_s);
+    request.bodySink = [](int, QByteArrayView) { return false; };
+    reply = http::Send(request);
+    EXPECT_FALSE(reply.received);
+    request.bodySink = {};
+    request.progress = [](qint64 received, qint64) { return received < 1000; };
+    EXPECT_FALSE(http::Send(request).received) << "the progress call stopped it";
+    request.progress = {};
+    request.maxBodyBytes = 1000;
+    request.bodySink = [](int, QByteArrayView) { return true; };
+    EXPECT_FALSE(http::Send(request).received) << "the limit holds for a sink too";
 }
 
 TEST(HttpLayerTest, HeaderLinesSplitAtTheFirstColon) {

@@ -66,18 +66,32 @@ long Seconds(std::chrono::milliseconds time) {
 struct Transfer {
     Reply reply;
     qint64 maxBody = 0;
+    qint64 bodyBytes = 0;
     bool tooLong = false;
+    const Request *request = nullptr;
+    CURL *curl = nullptr;
 };
 
 size_t OnBody(char *data, size_t size, size_t count, void *user) {
     auto *t = static_cast<Transfer *>(user);
     const size_t bytes = size * count;
-    if (t->reply.body.size() + qint64(bytes) > t->maxBody) {
+    if (t->bodyBytes + qint64(bytes) > t->maxBody) {
         t->tooLong = true;
         return 0; // stops the transfer
     }
+    t->bodyBytes += qint64(bytes);
+    if (t->request->bodySink) {
+        long status = 0;
+        curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &status);
+        return t->request->bodySink(int(status), QByteArrayView(data, qsizetype(bytes))) ? bytes : 0;
+    }
     t->reply.body.append(data, qsizetype(bytes));
     return bytes;
+}
+
+int OnProgress(void *user, curl_off_t total, curl_off_t received, curl_off_t, curl_off_t) {
+    auto *t = static_cast<Transfer *>(user);
+    return t->request->progress(qint64(received), qint64(total)) ? 0 : 1;
 }
 
 size_t OnHeader(char *data, size_t size, size_t count, void *user) {
@@ -88,6 +102,10 @@ size_t OnHeader(char *data, size_t size, size_t count, void *user) {
         line.chop(1);
     if (line.startsWith("HTTP/")) {
         // Each reply of a redirect chain (and a 100 Continue) starts with its status line.
+        const QList<QByteArray> words = t->reply.statusLine.split(' ');
+        if (words.size() > 1 && !words[1].startsWith('1'))
+            t->reply.earlierHeaders.insert(t->reply.earlierHeaders.end(), t->reply.headers.begin(),
+                                           t->reply.headers.end());
         t->reply.statusLine = line.toByteArray();
         t->reply.headerText.clear();
         t->reply.headers.clear();
@@ -160,6 +178,7 @@ std::vector<Header> ParseHeaderBlock(QByteArrayView text) {
 
 Reply Send(const Request &request) {
     Transfer t;
+    t.request = &request;
     t.maxBody = std::max<qint64>(request.maxBodyBytes, 0);
     const QUrl url(request.url);
     const QByteArray scheme = SchemeOf(url);
@@ -174,6 +193,7 @@ Reply Send(const Request &request) {
     }
     CurlHandle handle;
     CURL *curl = handle.curl;
+    t.curl = curl;
     if (!curl) {
         t.reply.error = QStringLiteral("libcurl could not start a transfer");
         return t.reply;
@@ -195,6 +215,11 @@ Reply Send(const Request &request) {
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
+    if (request.progress) {
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+    }
 
     const bool sendsBody = method != "HEAD" && (!request.body.isEmpty() || method == "POST");
     if (method == "HEAD") {

@@ -20,6 +20,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -57,6 +58,13 @@ struct Request {
     // only the Cookie header the caller gives is sent.
     bool cookieEngine = false;
     qint64 maxBodyBytes = 64 * 1024 * 1024; // a longer reply body fails the request
+    // When set, the final reply's body goes here piece by piece (with the reply's status)
+    // instead of into Reply::body; false stops the transfer, which then fails. The limit above
+    // still holds.
+    std::function<bool(int status, QByteArrayView piece)> bodySink{};
+    // When set, called as bytes move and at least once a second: the body bytes received so
+    // far and the length the reply announced (0 while unknown); false stops the transfer.
+    std::function<bool(qint64 received, qint64 total)> progress{};
 };
 
 struct Reply {
@@ -67,6 +75,9 @@ struct Reply {
     // line and the blank line. Replies of earlier redirect hops and 1xx replies are not kept.
     QByteArray headerText{};
     std::vector<Header> headers{}; // the same lines parsed (ParseHeaderLine)
+    // The headers of the replies before the final one in this request (redirect hops,
+    // authentication rounds), in order; 1xx replies left out.
+    std::vector<Header> earlierHeaders{};
     QByteArray body{};
     QString error{}; // why no whole reply came: curl's reason, which never holds the query
     // The value of the first header of that name, compared without letter case.
