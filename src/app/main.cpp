@@ -1,5 +1,6 @@
 #include "admin/data_admin_menu.h"
 #include "admin/module_menu.h"
+#include "admin/update_window.h"
 #include "clinical/clinical_menu.h"
 #include "clinical/patient_capture.h"
 #include "core/login_window.h"
@@ -19,6 +20,7 @@ int main(int argc, char **argv) {
     SetLoginWindowOpener(RunLoginWindow);
     RegisterModuleMenuItems();
     RegisterDataAdminMenuItems();
+    RegisterUpdateMenuItem();
     RegisterStockInMenuItems();
     RegisterCounterMenuItems();
     RegisterClinicalMenuItems();

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -69,6 +70,8 @@ void InitProgramGlobals() {
 void DeleteUpdateLeftovers() {
     DeleteFile(ProgramPath(QStringLiteral("update.bat")));
     DeleteFile(ProgramPath(QStringLiteral("update.temp")));
+    // An update that stopped half-way (the program was killed) leaves its unpacked files.
+    QDir(ProgramPath(QStringLiteral("update.staging"))).removeRecursively();
 }
 
 int StartProgram() {

@@ -30,7 +30,8 @@ int ProgramEntry();
 void RunGlobalInitialisers();
 // Resets the settings records, the transfer settings and the login request to their start values.
 void InitProgramGlobals();
-// Deletes update.bat and update.temp left in the program folder by a finished update.
+// Deletes update.bat and update.temp left in the program folder by a finished update, and the
+// unpacked files of one that stopped half-way (update.staging).
 void DeleteUpdateLeftovers();
 // Start flag, report files, Config.ini, login window. Returns 0.
 int StartProgram();

@@ -148,11 +148,13 @@ TEST_F(StartupTest, UpdateLeftoversAreGoneBeforeTheLoginOpens) {
     writeConfig();
     folder.write(u"update.bat"_qs, "@echo off\r\ndel clinic\r\nren new.exe clinic");
     folder.write(u"update.temp"_qs, "PK\x03\x04");
+    folder.write(u"update.staging/files/new.exe"_qs, "half an update");
     ASSERT_FALSE(runEntry());
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_FALSE(leftoversAtLogin);
     EXPECT_FALSE(folder.exists(u"update.bat"_qs));
     EXPECT_FALSE(folder.exists(u"update.temp"_qs));
+    EXPECT_FALSE(QFileInfo::exists(folder.file(u"update.staging"_qs)));
 
     // Without them the start is the same.
     opened.clear();
