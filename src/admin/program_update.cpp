@@ -243,17 +243,22 @@ UpdateStep UnpackUpdate(const QString &archive, const QString &staging,
     }
     const QString files = staging + u"/files"_s;
     RemoveTree(staging);
-    if (!QDir().mkpath(files)) return {false, u"无法建立解压目录"_s};
+    // A refusal half-way leaves no unpacked file behind.
+    const auto fail = [&staging](const QString &problem) {
+        RemoveTree(staging);
+        return UpdateStep{false, problem};
+    };
+    if (!QDir().mkpath(files)) return fail(u"无法建立解压目录"_s);
     for (size_t i = 0; i < entries.size(); ++i) {
         const ZipEntryInfo &entry = entries[i];
         const QString target = files + u'/' + entry.name;
         if (entry.isFolder) {
-            if (!QDir().mkpath(target)) return {false, u"无法解压 "_s + entry.name};
+            if (!QDir().mkpath(target)) return fail(u"无法解压 "_s + entry.name);
         } else {
             QString error;
             if (!QDir().mkpath(QFileInfo(target).absolutePath()) || QFileInfo(target).isDir() ||
                 !zip.extract(i, target, kMaxUnpackedBytes, &error))
-                return {false, u"无法解压 "_s + entry.name};
+                return fail(u"无法解压 "_s + entry.name);
             const bool executable = entry.unixMode & 0111;
             QFile::setPermissions(target,
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther |

@@ -61,9 +61,11 @@ TEST(HashKitTest, DigestsFedInPiecesEqualTheWholeOnes) {
 }
 
 TEST(HashKitTest, Md4AgreesWithOpenSslsLegacyMd4AtEveryPaddingLength) {
-    // Loading one provider by hand stops the default one from loading by itself: load both.
-    ASSERT_NE(OSSL_PROVIDER_load(nullptr, "default"), nullptr);
-    ASSERT_NE(OSSL_PROVIDER_load(nullptr, "legacy"), nullptr);
+    // The default provider loads itself at the first fetch, unless another one was loaded by hand
+    // before: fetch once, then add the legacy one.
+    EVP_MD_free(EVP_MD_fetch(nullptr, "MD5", nullptr));
+    OSSL_PROVIDER *legacy = OSSL_PROVIDER_load(nullptr, "legacy");
+    ASSERT_NE(legacy, nullptr);
     EVP_MD *md4 = EVP_MD_fetch(nullptr, "MD4", nullptr);
     ASSERT_NE(md4, nullptr);
     for (int length = 0; length <= 130; ++length) {
@@ -76,6 +78,7 @@ TEST(HashKitTest, Md4AgreesWithOpenSslsLegacyMd4AtEveryPaddingLength) {
             << length;
     }
     EVP_MD_free(md4);
+    OSSL_PROVIDER_unload(legacy);
 }
 
 TEST(HashKitTest, HexCaseAlgorithmIdsAndDigestLength) {

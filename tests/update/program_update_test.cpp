@@ -243,6 +243,7 @@ TEST_F(UnpackTest, ADamagedOrForeignArchiveIsRefused) {
     bytes[30 + 7 + 3] = char(bytes[30 + 7 + 3] ^ 0x55);
     folder.write(u"update.temp"_s, bytes);
     EXPECT_FALSE(UnpackUpdate(archive(), staging(), record).ok);
+    EXPECT_FALSE(QFileInfo::exists(staging())) << "nothing half unpacked stays";
     folder.write(u"update.temp"_s, "<html>not found</html>");
     EXPECT_FALSE(UnpackUpdate(archive(), staging(), record).ok);
     ASSERT_TRUE(WriteArchive(archive(), {}));
