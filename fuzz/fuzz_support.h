@@ -44,7 +44,8 @@ class Input {
     uint64_t u64() { return uint64_t(u32()) << 32 | u32(); }
     // A text of up to max bytes (UTF-8, broken sequences replaced), its length taken first.
     QString text(size_t max = 64) {
-        const size_t length = std::min<size_t>(byte() % (max + 1), size_ - at_);
+        const size_t wanted = byte() % (max + 1); // before size_ - at_: byte() moves at_
+        const size_t length = std::min(wanted, size_ - at_);
         const QString out = QString::fromUtf8(reinterpret_cast<const char *>(data_ + at_), qsizetype(length));
         at_ += length;
         return out;
