@@ -266,6 +266,13 @@ TEST_P(DataManagementTest, CompactionShrinksTheDataAfterMassDeletesAndRefusesWhi
     // server process gets round to exiting, which under load can outlast the compaction's wait.
     ASSERT_TRUE(reader.Execute(u"rollback"_s));
     reader.Close();
+    if (isPostgres()) {
+        // VACUUM keeps deleted rows that a transaction still running anywhere on the server may
+        // see, such as another test's long import: wait until all that began before now end.
+        const double now = number(u"select txid_current()"_s);
+        for (int i = 0; i < 1200 && number(u"select txid_snapshot_xmin(txid_current_snapshot())"_s) <= now; ++i)
+            QThread::msleep(50);
+    }
 
     CompactConfiguredDatabase();
     EXPECT_EQ(ui.lastMessage(), u"压缩成功！"_s);
