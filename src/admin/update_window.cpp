@@ -35,6 +35,7 @@ UpdateWindow::UpdateWindow(QWidget *parent) : FormWindow(parent), info_(updateIn
 
 UpdateWindow::~UpdateWindow() {
     downloader_.StopTask(2);
+    transferSettings().callback = {}; // it points at this window
     if (downloader_.BytesDone() <= 0) DeleteFile(UpdateArchivePath());
 }
 
