@@ -15,10 +15,8 @@ pg_start() {
   PG_PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
   pg_as "$pg_bin/initdb" -D "$PG_DIR/db" -U postgres -A trust -E UTF8 --locale=C.UTF-8 >"$PG_DIR/initdb.log" 2>&1 \
     || { cat "$PG_DIR/initdb.log"; return 1; }
-  # No autovacuum: a worker that picks a table up mid-test holds a lock that the tests of
-  # table-wide maintenance (VACUUM FULL with a lock time-out) would then wait behind.
   pg_as "$pg_bin/pg_ctl" -D "$PG_DIR/db" -l "$PG_DIR/server.log" -w \
-    -o "-p $PG_PORT -k $PG_DIR -c listen_addresses='' -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200 -c autovacuum=off" \
+    -o "-p $PG_PORT -k $PG_DIR -c listen_addresses='' -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" \
     start >/dev/null || { cat "$PG_DIR/server.log"; return 1; }
   export CLINIC_TEST_PG="host=$PG_DIR port=$PG_PORT user=postgres dbname=postgres"
   echo "test PostgreSQL on $PG_DIR port $PG_PORT"
