@@ -262,8 +262,7 @@ TEST_P(DataManagementTest, CompactionShrinksTheDataAfterMassDeletesAndRefusesWhi
     EXPECT_EQ(ui.lastMessage(), isPostgres() ? u"压缩失败！"_s : u"数据库正在使用！"_s);
     EXPECT_EQ(ui.messages()[0].icon, MessageIcon::Error);
     EXPECT_EQ(storageSize(), bloated);
-    // End the reader's transaction before closing: a closed session's locks go only when its
-    // server process gets round to exiting, which under load can outlast the compaction's wait.
+    // Ended before closing, so the compaction below never waits on how soon the session goes.
     ASSERT_TRUE(reader.Execute(u"rollback"_s));
     reader.Close();
     if (isPostgres()) {
