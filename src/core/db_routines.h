@@ -46,7 +46,9 @@ enum QueryValueKind { TextValue = 0, NumberValue = 1, DateValue = 2 };
 QString BuildQueryCondition(const QString &joiner, const QString &field, const QString &word,
                             const QString &value, int kind, const SqlDialect &dialect);
 
-// Adds 次数 to YD_Zdypmx and YD_JyfMx when an older database lacks it, and the indexes of the
-// date columns that periods are chosen by (YD_Zdypmx, YD_Zdfwmx 日期; _Funding 时间) and of
-// _Temp's operator. Failures of the change itself are not reported.
+// Adds 次数 to YD_Zdypmx and YD_JyfMx when an older database lacks it, the indexes of the
+// date columns that periods are chosen by (YD_Zdypmx, YD_Zdfwmx 日期; _Funding 时间), of
+// _Temp's operator and of the stock view's order, and the upkeep of the database (the ledger's
+// running total, the drug search index: InstallSchemaUpkeep) when any part of it is missing.
+// Failures of the change itself are not reported.
 void UpgradeSchema(DbConnection &connection);

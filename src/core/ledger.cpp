@@ -9,16 +9,30 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// Serialises the posts of all workstations on PostgreSQL from the insert to the commit, so a
-// row's sum sees every row with a lower 编号: ids are handed out in lock order and each earlier
-// post has committed. Deletes and other tables are not blocked. SQLite's BEGIN IMMEDIATE already
-// admits one writer at a time.
+// Without the maintained total (a database the upkeep could not be installed in) a post sums
+// the ledger as it always did. On PostgreSQL this lock then serialises the posts of all
+// workstations from the insert to the commit, so a row's sum sees every row with a lower 编号.
 constexpr const char *kLedgerLockSql = "select pg_advisory_xact_lock(1112000001)";
+
+// The ledger's total before this post, read where it can also not change until the caller's
+// transaction ends: SQLite's BEGIN IMMEDIATE admits one writer; on PostgreSQL funding_total()
+// locks the total's row (other changes meanwhile queue their differences, see
+// postgres_upkeep.sql). Empty when the database has no maintained total.
+std::optional<double> TakeLedgerTotal(DbConnection &connection) {
+    RecordSet rs;
+    rs.Bind(connection);
+    const QString sql = connection.kind() == DbKind::Postgres ? u"select funding_total() as 余额"_s
+                                                               : u"select 余额 from _FundingTotal where 编号=1"_s;
+    // A failed statement is undone alone (a savepoint), so the caller's transaction goes on.
+    if (!rs.Open(sql) || rs.RecordCount() != 1 || rs.IsNull(u"余额"_s)) return std::nullopt;
+    return rs.ReadNumber(u"余额"_s);
+}
 
 QVariant TimeValue(const QDateTime &time) {
     if (!time.isValid()) return {};
@@ -79,40 +93,60 @@ FundPosting PostFundEntry(DbConnection &connection, const FundEntry &entry) {
 
     Transaction tx(connection);
     if (!tx.ok()) return result;
-    if (connection.kind() == DbKind::Postgres
-        && !connection.Execute(QString::fromLatin1(kLedgerLockSql)))
-        return result;
 
     const QVariant time = TimeValue(entry.time);
     qint64 id = entry.id;
+    double balance = 0;
     if (id <= 0) {
+        // The sum over every row before this one, plus this one: the total as it stands. The
+        // database adds each row to the total in the order of their 编号, as the full sum does.
+        std::optional<double> total = TakeLedgerTotal(connection);
+        if (!total && connection.kind() == DbKind::Postgres
+            && !connection.Execute(QString::fromLatin1(kLedgerLockSql)))
+            return result;
+        if (total) balance = *total + entry.paid * entry.sign;
         if (!connection.Execute(
-                u"insert into _Funding(对应ID,对应表名,增减,收支,科目,应收,实收,付款人,收款人,付款方式,时间,备注) "
-                "values(?,?,?,?,?,?,?,?,?,?,?,?)"_s,
+                u"insert into _Funding(对应ID,对应表名,增减,收支,科目,应收,实收,付款人,收款人,付款方式,时间,备注,收支余额) "
+                "values(?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
                 {entry.parentId, entry.parentTable, entry.sign, entry.direction, entry.subject,
                  entry.due, entry.paid, entry.payer, entry.payee, entry.paymentMethod, time,
-                 entry.note}))
+                 entry.note, balance}))
             return result;
         // This connection's own row, never the highest 编号 of another workstation.
         id = connection.lastInsertId(u"_Funding"_s);
         if (id <= 0) return result;
+        if (!total) {
+            RecordSet rs;
+            rs.Bind(connection);
+            if (!rs.Open(u"select sum(实收*增减) as 余额 from _Funding where 编号<=?"_s, {id})) return result;
+            balance = rs.ReadNumber(u"余额"_s);
+            rs.Close();
+            if (!connection.Execute(u"update _Funding set 收支余额=? where 编号=?"_s, {balance, id}))
+                return result;
+        }
     } else {
+        // An edit keeps the row's 增减 and stores the sum over the rows up to it, summed before
+        // the row changes, so no lock is held while the rows are read. The total follows the
+        // new 实收 through the database's own trigger.
+        RecordSet rs;
+        rs.Bind(connection);
+        if (!rs.Open(u"select 增减, (select sum(实收*增减) from _Funding where 编号<?) as 之前 "
+                     "from _Funding where 编号=?"_s,
+                     {id, id})
+            || rs.RecordCount() != 1)
+            return result;  // no such row
+        const double before = rs.ReadNumber(u"之前"_s);
+        // The last step of the full sum; a row without 增减 adds nothing to it.
+        balance = rs.IsNull(u"增减"_s) ? before : before + entry.paid * double(rs.ReadInt(u"增减"_s));
+        rs.Close();
         if (!connection.Execute(
-                u"update _Funding set 收支=?,科目=?,应收=?,实收=?,付款人=?,收款人=?,付款方式=?,时间=?,备注=? "
-                "where 编号=?"_s,
+                u"update _Funding set 收支=?,科目=?,应收=?,实收=?,付款人=?,收款人=?,付款方式=?,时间=?,备注=?,"
+                "收支余额=? where 编号=?"_s,
                 {entry.direction, entry.subject, entry.due, entry.paid, entry.payer, entry.payee,
-                 entry.paymentMethod, time, entry.note, id}))
+                 entry.paymentMethod, time, entry.note, balance, id})
+            || connection.changes() != 1)
             return result;
-        if (connection.changes() != 1) return result;  // no such row
     }
-
-    RecordSet rs;
-    rs.Bind(connection);
-    if (!rs.Open(u"select sum(实收*增减) as 余额 from _Funding where 编号<=?"_s, {id})) return result;
-    const double balance = rs.ReadNumber(u"余额"_s);
-    rs.Close();
-    if (!connection.Execute(u"update _Funding set 收支余额=? where 编号=?"_s, {balance, id}))
-        return result;
     if (!tx.commit()) return result;
 
     result.ok = true;

@@ -6,7 +6,8 @@
 // The writers run their statements in a savepoint (their own transaction when the caller has
 // none): one that fails leaves nothing of its own behind and the caller's transaction usable.
 // On PostgreSQL a caller that both posts a fund row and moves stock posts first: the post takes
-// the ledger lock, and the same order everywhere keeps two workstations from deadlocking.
+// the ledger's total (its lock) until the caller's transaction ends, and the same order
+// everywhere keeps two workstations from deadlocking.
 
 #include <QDateTime>
 #include <QString>
@@ -39,6 +40,9 @@ struct FundPosting {
 
 // Adds or edits one ledger row and stores its running balance: the sum of 实收 × 增减 over all
 // rows up to its own 编号. Only that row's balance is written; later rows keep theirs.
+// A new row reads the sum from _FundingTotal, which the database keeps for every change of
+// _Funding (data/schema/*_upkeep.sql), so its cost does not grow with the ledger; an edit sums
+// the rows before its row, before it changes the row.
 // Fails, writing nothing, on a failed statement, an edit of a row that does not exist, or an
 // amount that is not a finite number.
 FundPosting PostFundEntry(DbConnection &connection, const FundEntry &entry);

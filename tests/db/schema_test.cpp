@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QMap>
+#include <QRegularExpression>
 #include <QSet>
 #include <sys/stat.h>
 
@@ -58,6 +59,7 @@ const char *const kExpectedIndexes[] = {
     "YD_JyfMx: 对应ID", "YD_Cfmx: 对应ID", "_Funding: 对应表名, 对应ID", "_Funding: 时间",
     "_Parameter: 父节点, 排序", "_Parameter: 名称", "_Recording: 时间", "_Attachment: 对应ID",
     "_Temp: txt1", "_Component: 对应模块ID", "YD_Yp: 药品名称", "YD_Yp: 条码", "YD_Hz: 姓名",
+    "YD_Spkc: 库存数量, 编号",
 };
 
 QString TypeCode(const QString &declared) {
@@ -80,13 +82,21 @@ QPair<QString, QStringList> ExpectedTable(const char *line) {
     return {text.left(colon).toLower(), columns};
 }
 
+// The tables the database keeps up to date by itself (the upkeep): not the clinic's data.
+bool IsUpkeepTable(const QString &name) {
+    static const QRegularExpression upkeep(u"^_(fundingtotal|fundingchange|drugsearch(_\\w+)?)$"_s,
+                                           QRegularExpression::CaseInsensitiveOption);
+    return upkeep.match(name).hasMatch();
+}
+
 // The tables of a database, each as "column type" in column order, names in lower case.
 QMap<QString, QStringList> ActualTables(DbKind kind, RecordSet &rs) {
     QMap<QString, QStringList> tables;
     if (kind == DbKind::Sqlite) {
         EXPECT_TRUE(rs.Open(u"select name from sqlite_master where type='table' and name<>'sqlite_sequence'"_s));
         QStringList names;
-        for (; !rs.Eof(); rs.MoveNext()) names << rs.ReadText(u"name"_s);
+        for (; !rs.Eof(); rs.MoveNext())
+            if (!IsUpkeepTable(rs.ReadText(u"name"_s))) names << rs.ReadText(u"name"_s);
         for (const QString &name : names) {
             EXPECT_TRUE(rs.Open(u"select name, type, pk from pragma_table_info(?) order by cid"_s, {name}));
             QStringList columns;
@@ -102,6 +112,7 @@ QMap<QString, QStringList> ActualTables(DbKind kind, RecordSet &rs) {
             u"select table_name, column_name, data_type, is_identity, datetime_precision from information_schema.columns "
             "where table_schema='public' order by table_name, ordinal_position"_s));
         for (; !rs.Eof(); rs.MoveNext()) {
+            if (IsUpkeepTable(rs.ReadText(u"table_name"_s))) continue;
             QString type = rs.ReadText(u"is_identity"_s) == u"YES"_s ? u"id"_s : TypeCode(rs.ReadText(u"data_type"_s));
             if (type == u"d"_s && rs.ReadInt(u"datetime_precision"_s) != 0) type = u"d with fractions"_s;
             tables[rs.ReadText(u"table_name"_s).toLower()]
@@ -265,8 +276,10 @@ TEST_P(SchemaTest, UpgradeAddsAMissingCountColumnOnceAndKeepsTheRows) {
 }
 
 TEST_P(SchemaTest, UpgradeGivesAnOlderDatabaseTheIndexesOfThePeriodColumnsOnce) {
-    const QStringList dated = {u"yd_zdypmx: 日期"_s, u"yd_zdfwmx: 日期"_s, u"_funding: 时间"_s, u"_temp: txt1"_s};
-    for (const QString &index : {u"ix_zdypmx_date"_s, u"ix_zdfwmx_date"_s, u"ix_funding_time"_s, u"ix_temp_operator"_s})
+    const QStringList dated = {u"yd_zdypmx: 日期"_s, u"yd_zdfwmx: 日期"_s, u"_funding: 时间"_s, u"_temp: txt1"_s,
+                               u"yd_spkc: 库存数量, 编号"_s};
+    for (const QString &index : {u"ix_zdypmx_date"_s, u"ix_zdfwmx_date"_s, u"ix_funding_time"_s, u"ix_temp_operator"_s,
+                                 u"ix_spkc_stock"_s})
         ASSERT_TRUE(conn.Execute(u"drop index "_s + index));
     for (const QString &index : dated) ASSERT_FALSE(ActualIndexes(kind(), rs).contains(index)) << index.toStdString();
 
@@ -275,6 +288,40 @@ TEST_P(SchemaTest, UpgradeGivesAnOlderDatabaseTheIndexesOfThePeriodColumnsOnce) 
     for (const QString &index : dated) EXPECT_TRUE(upgraded.contains(index)) << index.toStdString();
     UpgradeSchema(conn);
     EXPECT_EQ(ActualIndexes(kind(), rs), upgraded);
+    EXPECT_TRUE(ui.messages().empty());
+}
+
+// A database made before the upkeep, whose rows an older program wrote: the upgrade builds the
+// ledger's total and the search index from them, once.
+TEST_P(SchemaTest, UpgradeBuildsTheUpkeepOfAnOlderDatabaseFromItsRows) {
+    EXPECT_TRUE(SchemaUpkeepPresent(conn));
+    const QStringList older =
+        isPostgres() ? QStringList{u"drop trigger tr_funding_total on _Funding"_s, u"drop table _FundingTotal"_s,
+                                   u"drop table _FundingChange"_s, u"drop function funding_total()"_s,
+                                   u"drop function funding_total_change()"_s, u"drop index ix_spkc_search"_s,
+                                   u"drop function drug_search_grams(text)"_s, u"drop index ix_spkc_in_stock"_s}
+                     : QStringList{u"drop trigger tr_funding_total_insert"_s, u"drop trigger tr_funding_total_update"_s,
+                                   u"drop trigger tr_funding_total_delete"_s, u"drop table _FundingTotal"_s,
+                                   u"drop trigger tr_drug_search_insert"_s, u"drop trigger tr_drug_search_update"_s,
+                                   u"drop trigger tr_drug_search_delete"_s, u"drop table _DrugSearch"_s,
+                                   u"drop index ix_spkc_in_stock"_s};
+    for (const QString &sql : older) ASSERT_TRUE(conn.Execute(sql)) << sql.toStdString();
+    EXPECT_FALSE(SchemaUpkeepPresent(conn));
+    ASSERT_TRUE(conn.Execute(u"insert into _Funding(增减,实收) values(1,100),(-1,30.25),(1,0.1)"_s));
+    ASSERT_TRUE(conn.Execute(u"insert into YD_Spkc(药品名称,简拼,库存数量) values('阿莫西林胶囊','amxljn',5)"_s));
+
+    UpgradeSchema(conn);
+    EXPECT_TRUE(SchemaUpkeepPresent(conn));
+    EXPECT_EQ(number(u"select 余额 from _FundingTotal where 编号=1"_s), number(u"select sum(实收*增减) from _Funding"_s));
+    const QString found =
+        isPostgres() ? u"select 编号 from YD_Spkc where (drug_search_grams(药品名称) || drug_search_grams(简拼)) "
+                       u"@> drug_search_grams('西林')"_s
+                     : uR"(select rowid from _DrugSearch where _DrugSearch match '"西林胶"')"_s;
+    EXPECT_EQ(countRows(found), 1);
+    const QSet<QString> indexes = ActualIndexes(kind(), rs);
+    UpgradeSchema(conn);
+    EXPECT_EQ(ActualIndexes(kind(), rs), indexes);
+    EXPECT_EQ(number(u"select 余额 from _FundingTotal where 编号=1"_s), 69.85);
     EXPECT_TRUE(ui.messages().empty());
 }
 

@@ -1,5 +1,7 @@
+#include "core/db_routines.h"
 #include "core/ledger.h"
 #include "core/settings.h"
+#include "platform/db/schema_catalogue.h"
 #include "support/database_test.h"
 
 #include <QDateTime>
@@ -155,6 +157,134 @@ TEST_P(FundLedgerTest, PostIsPartOfTheCallersTransaction) {
     }
     EXPECT_EQ(fundRows(), 0);
     EXPECT_EQ(countRows(u"select 编号 from YD_Jhrk"_s), 1);
+}
+
+// The database keeps the ledger's total, so a post does not sum the rows; its balance must
+// still be the full sum over the rows up to it, also after rows before it were edited, changed
+// by hand or deleted (a record delete takes its fund rows). While rows are only added, the
+// total adds them in the same order as the sum does: the same number to the last bit. After an
+// older row changed, the total carries the difference, equal to the sum within its rounding.
+TEST_P(FundLedgerTest, EveryNewBalanceIsTheFullSumWhateverChangedTheRowsBeforeIt) {
+    enum Action { Post, EditThroughPost, EditByHand, SignByHand, Delete };
+    struct Step {
+        const char *what;
+        Action action;
+        int row;  // the 1-based number of the row posted earlier that is changed
+        int sign;
+        double paid;
+    };
+    const Step steps[] = {
+        {"income 12.35", Post, 0, +1, 12.35},
+        {"income 0.1", Post, 0, +1, 0.1},
+        {"income 0.2", Post, 0, +1, 0.2},
+        {"expense 30.07", Post, 0, -1, 30.07},
+        {"income 1000.01", Post, 0, +1, 1000.01},
+        {"income 0.3", Post, 0, +1, 0.3},
+        {"row 2 edited to 7.77", EditThroughPost, 2, +1, 7.77},
+        {"income 5.55", Post, 0, +1, 5.55},
+        {"row 3 deleted with its record", Delete, 3, 0, 0},
+        {"expense 19.99", Post, 0, -1, 19.99},
+        {"row 5's 实收 changed by hand", EditByHand, 5, 0, 999.99},
+        {"income 0.01", Post, 0, +1, 0.01},
+        {"row 1 turned into an expense by hand", SignByHand, 1, -1, 0},
+        {"income 88.8", Post, 0, +1, 88.8},
+    };
+    std::vector<qint64> ids;
+    bool changedBefore = false;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        const qint64 row = step.row ? ids[step.row - 1] : 0;
+        switch (step.action) {
+        case Post: {
+            const FundPosting posted = PostFundEntry(conn, Entry(step.sign, step.paid, 11, u"YD_Zd"_s));
+            ASSERT_TRUE(posted);
+            ids.push_back(posted.id);
+            const double fullSum = number(u"select sum(实收*增减) from _Funding where 编号<=?"_s, {posted.id});
+            if (changedBefore) {
+                EXPECT_DOUBLE_EQ(posted.balance, fullSum);
+            } else {
+                EXPECT_EQ(posted.balance, fullSum);
+            }
+            EXPECT_EQ(storedBalance(posted.id), posted.balance);
+            break;
+        }
+        case EditThroughPost: {
+            FundEntry entry = Entry(step.sign, step.paid, 11, u"YD_Zd"_s);
+            entry.id = row;
+            const FundPosting posted = PostFundEntry(conn, entry);
+            ASSERT_TRUE(posted);
+            // Summed as the full sum sums, so the edited row's balance is the same number.
+            EXPECT_EQ(posted.balance, number(u"select sum(实收*增减) from _Funding where 编号<=?"_s, {row}));
+            changedBefore = true;
+            break;
+        }
+        case EditByHand:
+            ASSERT_TRUE(conn.Execute(u"update _Funding set 实收=? where 编号=?"_s, {step.paid, row}));
+            changedBefore = true;
+            break;
+        case SignByHand:
+            ASSERT_TRUE(conn.Execute(u"update _Funding set 增减=? where 编号=?"_s, {step.sign, row}));
+            changedBefore = true;
+            break;
+        case Delete:
+            ASSERT_TRUE(conn.Execute(u"delete from _Funding where 编号=?"_s, {row}));
+            changedBefore = true;
+            break;
+        }
+    }
+}
+
+// A record deleted or an entry edited on another workstation while a cashier's post holds the
+// ledger's total waits for nothing, and the next post counts it.
+TEST_P(FundLedgerTest, ChangesWhileAPostHoldsTheTotalDoNotWaitAndAreCounted) {
+    if (!isPostgres()) GTEST_SKIP() << "SQLite admits one writer at a time";
+    const FundPosting first = PostFundEntry(conn, Entry(+1, 100));
+    const FundPosting second = PostFundEntry(conn, Entry(+1, 40.5));
+    ASSERT_TRUE(first && second);
+
+    DbConnection cashier, other;
+    ASSERT_TRUE(openAnother(cashier) && openAnother(other));
+    ASSERT_TRUE(other.Execute(u"set lock_timeout = '3s'"_s));  // a wait would fail the change
+    {
+        Transaction sale(cashier);
+        ASSERT_TRUE(sale.ok());
+        ASSERT_TRUE(PostFundEntry(cashier, Entry(+1, 12.5)));  // holds the total until its commit
+        Transaction change(other);
+        ASSERT_TRUE(change.ok());
+        ASSERT_TRUE(other.Execute(u"delete from _Funding where 编号=?"_s, {first.id})) << other.lastError().toStdString();
+        FundEntry edit = Entry(+1, 50);
+        edit.id = second.id;
+        ASSERT_TRUE(PostFundEntry(other, edit)) << other.lastError().toStdString();
+        ASSERT_TRUE(change.commit());
+        ASSERT_TRUE(sale.commit());
+    }
+    const FundPosting next = PostFundEntry(conn, Entry(-1, 2.25));
+    ASSERT_TRUE(next);
+    EXPECT_DOUBLE_EQ(next.balance, number(u"select sum(实收*增减) from _Funding where 编号<=?"_s, {next.id}));
+    EXPECT_DOUBLE_EQ(next.balance, 50 + 12.5 - 2.25);
+}
+
+// A database whose total could not be made (a server that refused the upkeep) still gets the
+// full sum, by summing; the program's next start builds the total from the rows.
+TEST_P(FundLedgerTest, WithoutTheMaintainedTotalAPostSumsTheLedger) {
+    ASSERT_TRUE(PostFundEntry(conn, Entry(+1, 100)));
+    const QStringList drop = isPostgres()
+                                 ? QStringList{u"drop trigger tr_funding_total on _Funding"_s,
+                                               u"drop function funding_total()"_s}
+                                 : QStringList{u"drop trigger tr_funding_total_insert"_s, u"drop table _FundingTotal"_s};
+    for (const QString &sql : drop) ASSERT_TRUE(conn.Execute(sql)) << sql.toStdString();
+    ASSERT_TRUE(conn.Execute(u"insert into _Funding(增减,实收,收支余额) values(-1,30,0)"_s));  // an older program's row
+
+    const FundPosting posted = PostFundEntry(conn, Entry(+1, 0.5));
+    ASSERT_TRUE(posted);
+    EXPECT_EQ(posted.balance, 70.5);
+    EXPECT_EQ(storedBalance(posted.id), 70.5);
+
+    UpgradeSchema(conn);
+    EXPECT_TRUE(SchemaUpkeepPresent(conn));
+    const FundPosting after = PostFundEntry(conn, Entry(-1, 0.25));
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after.balance, 70.25);
 }
 
 // Two workstations post and take stock from one batch at the same moment: every row's balance

@@ -1,6 +1,7 @@
 #include "platform/db/schema_catalogue.h"
 
 #include "platform/db/db_connection.h"
+#include "platform/db/record_set.h"
 #include "platform/db/sql_text.h"
 
 #include <QHash>
@@ -10,6 +11,8 @@ using namespace Qt::StringLiterals;
 
 extern const char *const kSchemaSqliteDdl;
 extern const char *const kSchemaSeedSql;
+extern const char *const kSchemaSqliteUpkeep;
+extern const char *const kSchemaPostgresUpkeep;
 
 namespace {
 
@@ -149,11 +152,76 @@ QString SchemaSeedSql() { return QString::fromUtf8(kSchemaSeedSql); }
 bool CreateSchema(DbConnection &connection) {
     Transaction tx(connection);
     if (!tx.ok()) return false;
-    const QStringList statements =
-        SplitSqlStatements(SchemaDdl(connection.kind())) + SplitSqlStatements(SchemaSeedSql());
+    const QStringList statements = SplitSqlStatements(SchemaDdl(connection.kind()))
+                                   + SplitSqlStatements(SchemaSeedSql())
+                                   + SplitSqlStatements(SchemaUpkeepSql(connection.kind()));
     for (const QString &statement : statements)
         if (!connection.Execute(statement)) return false;
     if (connection.kind() == DbKind::Postgres && !AdvanceIdentitySequences(connection)) return false;
+    return tx.commit();
+}
+
+QString SchemaUpkeepSql(DbKind kind) {
+    return QString::fromUtf8(kind == DbKind::Sqlite ? kSchemaSqliteUpkeep : kSchemaPostgresUpkeep);
+}
+
+namespace {
+
+struct UpkeepObject {
+    QString kind;  // table, index, trigger, function
+    QString name;
+};
+
+// The objects the upkeep script creates, read from its CREATE statements.
+QList<UpkeepObject> UpkeepObjects(DbKind kind) {
+    static const QRegularExpression create(
+        uR"(\bCREATE\s+(?:OR\s+REPLACE\s+)?(?:UNIQUE\s+)?(VIRTUAL\s+TABLE|TABLE|INDEX|TRIGGER|FUNCTION)\s+)"
+        uR"((?:IF\s+NOT\s+EXISTS\s+)?(\w+))"_s,
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    QList<UpkeepObject> objects;
+    for (const QString &statement : SplitSqlStatements(SchemaUpkeepSql(kind))) {
+        const auto m = create.match(SqlWithoutComments(statement));
+        if (!m.hasMatch()) continue;
+        QString what = m.captured(1).toLower();
+        if (what.startsWith(u"virtual"_s)) what = u"table"_s;
+        objects.append({what, m.captured(2)});
+    }
+    return objects;
+}
+
+bool Exists(DbConnection &connection, const UpkeepObject &object) {
+    RecordSet rs;
+    rs.Bind(connection);
+    QString sql;
+    QVariantList params{object.name};
+    if (connection.kind() == DbKind::Sqlite) {
+        sql = u"select 1 from sqlite_master where type=? and name=?"_s;
+        params.prepend(object.kind);
+    } else if (object.kind == u"trigger"_s) {
+        sql = u"select 1 from pg_trigger where tgname=lower(?)"_s;
+    } else if (object.kind == u"function"_s) {
+        sql = u"select 1 from pg_proc where proname=lower(?)"_s;
+    } else {
+        sql = u"select 1 where to_regclass(?) is not null"_s;
+    }
+    return rs.Open(sql, params) && rs.RecordCount() > 0;
+}
+
+}  // namespace
+
+bool SchemaUpkeepPresent(DbConnection &connection) {
+    for (const UpkeepObject &object : UpkeepObjects(connection.kind()))
+        if (!Exists(connection, object)) return false;
+    RecordSet rs;
+    rs.Bind(connection);
+    return rs.Open(u"select 1 from _FundingTotal where 编号=1"_s) && rs.RecordCount() == 1;
+}
+
+bool InstallSchemaUpkeep(DbConnection &connection) {
+    Transaction tx(connection);
+    if (!tx.ok()) return false;
+    for (const QString &statement : SplitSqlStatements(SchemaUpkeepSql(connection.kind())))
+        if (!connection.Execute(statement)) return false;
     return tx.commit();
 }
 

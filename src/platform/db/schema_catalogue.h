@@ -44,7 +44,19 @@ QString SchemaColumnSpelling(const QString &name);
 QString SchemaDdl(DbKind kind);
 // The seed rows (data/schema/seed.sql), the same SQL on both databases.
 QString SchemaSeedSql();
-// Creates every table and index and adds the seed rows, in one transaction.
+// Creates every table and index, adds the seed rows and installs the upkeep, in one transaction.
 bool CreateSchema(DbConnection &connection);
+
+// What the database keeps up to date by itself, whoever writes the rows (data/schema/
+// *_upkeep.sql): _FundingTotal, the ledger's running total that PostFundEntry reads, with the
+// triggers that keep it; the drug search index with its triggers; the index of the batches in
+// stock. These tables are not part of SchemaTables(): a copy of the data never copies them,
+// each database builds its own from the rows.
+QString SchemaUpkeepSql(DbKind kind);
+// True when every object of the upkeep is there (and the total's row).
+bool SchemaUpkeepPresent(DbConnection &connection);
+// Builds the upkeep from the rows the database holds, replacing what there was, in one
+// transaction: for a database made before it, or one whose rows were copied in without it.
+bool InstallSchemaUpkeep(DbConnection &connection);
 // PostgreSQL: moves every table's identity past its highest 编号 (after rows with explicit ids).
 bool AdvanceIdentitySequences(DbConnection &connection);

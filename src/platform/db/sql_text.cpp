@@ -37,6 +37,14 @@ qsizetype ScanSyntax(QStringView sql, Visit visit, Literal literal = {}) {
             literal(start, qMin(i, n));
             continue;
         }
+        if (c == u'$' && i + 1 < n && sql[i + 1] == u'$') {
+            // PostgreSQL's dollar quoting (a function body): one literal up to the next "$$".
+            const qsizetype start = i;
+            const qsizetype end = sql.indexOf(u"$$", i + 2);
+            i = end < 0 ? n : end + 2;
+            literal(start, i);
+            continue;
+        }
         if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
             while (i < n && sql[i] != u'\n') ++i;
             continue;
@@ -56,6 +64,30 @@ qsizetype ScanSyntax(QStringView sql, Visit visit, Literal literal = {}) {
 bool IsNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
 
 }  // namespace
+
+QString SqlWithoutComments(QStringView sql) {
+    QString out;
+    qsizetype copied = 0;  // text kept up to here
+    qsizetype next = 0;    // the end of the last syntax character or literal seen
+    // Text from begin to end is kept; a gap before it was a comment, which becomes a blank.
+    auto keep = [&](qsizetype begin, qsizetype end) {
+        if (begin > next) {
+            out += sql.mid(copied, next - copied);
+            out += u' ';
+            copied = begin;
+        }
+        next = end;
+    };
+    ScanSyntax(
+        sql,
+        [&](qsizetype i) {
+            keep(i, i + 1);
+            return true;
+        },
+        keep);
+    out += sql.mid(copied, next - copied);
+    return out;
+}
 
 QString NumberPlaceholders(const QString &sql, int *count) {
     QString out;
@@ -88,8 +120,17 @@ QStringList SplitSqlStatements(const QString &script) {
         const QString statement = script.mid(start, end - start).trimmed();
         if (!OnlyBlanksAndComments(statement)) statements << statement;
     };
+    // An SQLite trigger's body holds statements of its own: its ";" ends it only after END.
+    static const QRegularExpression triggerBody(uR"(^CREATE\s+(TEMP\s+|TEMPORARY\s+)?TRIGGER\b.*\bBEGIN\b)"_s,
+                                                QRegularExpression::CaseInsensitiveOption
+                                                    | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression bodyEnd(uR"(\bEND\s*$)"_s, QRegularExpression::CaseInsensitiveOption);
+    auto insideTriggerBody = [&](qsizetype end) {
+        const QString text = SqlWithoutComments(QStringView(script).mid(start, end - start)).trimmed();
+        return triggerBody.match(text).hasMatch() && !bodyEnd.match(text).hasMatch();
+    };
     ScanSyntax(script, [&](qsizetype i) {
-        if (script[i] == u';') {
+        if (script[i] == u';' && !insideTriggerBody(i)) {
             take(i);
             start = i + 1;
         }

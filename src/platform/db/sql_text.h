@@ -8,8 +8,11 @@
 // '?' placeholders outside literals become $1, $2, ... (PostgreSQL); count receives how many.
 QString NumberPlaceholders(const QString &sql, int *count);
 int CountPlaceholders(const QString &sql);
-// The statements of a script, split at ';' outside literals; empty statements dropped.
+// The statements of a script, split at ';' outside literals; empty statements dropped. An
+// SQLite trigger's BEGIN ... END body stays in its statement; $$ ... $$ is one literal.
 QStringList SplitSqlStatements(const QString &script);
+// The text with its comments left out; literals are kept as they are.
+QString SqlWithoutComments(QStringView sql);
 // The text without a trailing ';', blanks and comments.
 QString StripStatementEnd(const QString &sql);
 // True when nothing but blanks, ';' and comments follows in the text.
