@@ -35,6 +35,8 @@ const QString kPatientWidths = u"40,60,60,80,40,80,80,80,150,60,60,40,40,40,80"_
 const QString kPatientKinds = u"1,1,1,1,1,1,1,1,1,1,1,1,1,1,1"_s;
 const QString kDrugWidths = u"40,120,80,60,150,80,80,60,80,80,80,0,0,0,0,0"_s;
 const QString kDrugKinds = u"1,1,1,1,1,7,2,1,1,3,1,1,7,1,1,1"_s;
+// Typing waits this long for the next character before the drugs are searched, as at the counter.
+constexpr int kDrugSearchDelayMs = 150;
 constexpr int kPatientListY = 112;
 constexpr int kDrugListY = 368;
 constexpr double kEpsilon = 1e-7;
@@ -80,6 +82,11 @@ PrescribingWindow::PrescribingWindow(const PrescribingState &state, QWidget *par
     ConnectWindowDatabase(conn_, rs_);
     rs1_.Bind(conn_);
     DiscardPendingPrescriptionLines(conn_, operator_);
+    drugSearch_ = std::make_unique<DrugSearch>(conn_, *ui_.高级表格_动态查询,
+                                               DrugSearchList{StockBatchSelect(), kDrugWidths, kDrugKinds, {}});
+    drugSearchTimer_.setSingleShot(true);
+    drugSearchTimer_.setInterval(kDrugSearchDelayMs);
+    connect(&drugSearchTimer_, &QTimer::timeout, this, &PrescribingWindow::searchDrugs);
 
     FillComboFromParameter(u"诊断"_s, rs_, *ui_.组合框_诊断);
     FillComboFromParameter(u"症状"_s, rs_, *ui_.组合框_症状);
@@ -90,6 +97,11 @@ PrescribingWindow::PrescribingWindow(const PrescribingState &state, QWidget *par
     connect(ui_.编辑框_姓名_搜索, &QLineEdit::textEdited, this, &PrescribingWindow::onPatientNameEdited);
     connect(ui_.编辑框_药品名称, &QLineEdit::textEdited, this, &PrescribingWindow::onDrugNameEdited);
     connect(ui_.高级表格_动态查询, &GridControl::cellDoubleClicked, this, [this] { pickFromSearchList(); });
+    connect(ui_.高级表格_动态查询, &GridControl::nearEnd, this, [this] {
+        if (state_.searchMode != kDrugMode) return;
+        const QSignalBlocker blocker(ui_.高级表格_动态查询);
+        drugSearch_->fetchMore();
+    });
     connect(ui_.高级表格_动态查询, &GridControl::keyPressed, this, [this](int key, Qt::KeyboardModifiers) {
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
             pickFromSearchList();
@@ -229,6 +241,7 @@ bool PrescribingWindow::eventFilter(QObject *watched, QEvent *event) {
         const QString mode = watched == ui_.编辑框_姓名_搜索  ? kPatientMode
                              : watched == ui_.编辑框_药品名称 ? kDrugMode
                                                               : QString();
+        if (mode == kDrugMode && drugSearchTimer_.isActive()) searchDrugs();
         if (!mode.isEmpty() && state_.searchMode == mode && ui_.分组框_检索->isVisible()) {
             focusSearchList();
             return true;
@@ -250,10 +263,15 @@ void PrescribingWindow::keyPressEvent(QKeyEvent *event) {
 void PrescribingWindow::showSearchList(const QString &sql, const QString &widths, const QString &kinds, int y,
                                        const QString &mode) {
     GridControl &grid = *ui_.高级表格_动态查询;
+    drugSearch_->forget();  // the list is no longer the drugs'
     {
         const QSignalBlocker blocker(grid);
         FillGridFromSql(rs_, sql, grid, widths, kinds, {}, {});
     }
+    placeSearchList(y, mode);
+}
+
+void PrescribingWindow::placeSearchList(int y, const QString &mode) {
     ui_.分组框_检索->move(72, y);
     ui_.分组框_检索->show();
     ui_.分组框_检索->raise();
@@ -266,6 +284,7 @@ void PrescribingWindow::focusSearchList() {
 }
 
 void PrescribingWindow::onPatientNameEdited(const QString &text) {
+    drugSearchTimer_.stop();  // a drug search still waiting would replace the patients
     // A name typed after a pick names someone else: the visit must not go to the earlier patient.
     state_.patientId = u"0"_s;
     {
@@ -288,15 +307,25 @@ void PrescribingWindow::onDrugNameEdited(const QString &text) {
     // What the box names now is no longer the batch picked before.
     entry_.reset();
     if (text.isEmpty()) {
+        drugSearchTimer_.stop();
         ui_.分组框_检索->hide();
         return;
     }
-    const SqlDialect &dialect = conn_.dialect();
-    const QString condition = BuildQueryCondition({}, u"b.药品名称"_s, u"包含"_s, text, TextValue, dialect) +
-                              BuildQueryCondition(u"or"_s, u"b.简拼"_s, u"包含"_s, text, TextValue, dialect);
-    showSearchList(StockBatchSelect() + u" where ("_s + condition +
-                       u") and b.库存数量>0 and a.编号=b.对应药品ID order by b.编号"_s,
-                   kDrugWidths, kDrugKinds, kDrugListY, kDrugMode);
+    drugSearchTimer_.start();
+}
+
+void PrescribingWindow::searchDrugs() {
+    drugSearchTimer_.stop();
+    const QString text = ui_.编辑框_药品名称->text();
+    if (text.isEmpty()) {
+        ui_.分组框_检索->hide();
+        return;
+    }
+    {
+        const QSignalBlocker blocker(ui_.高级表格_动态查询);
+        drugSearch_->searchName(text);
+    }
+    placeSearchList(kDrugListY, kDrugMode);
 }
 
 void PrescribingWindow::pickFromSearchList() {

@@ -6,11 +6,14 @@
 
 #include "clinical/prescribing_state.h"
 #include "clinical/prescription_save.h"
+#include "core/drug_search.h"
 #include "platform/db/db_connection.h"
 #include "platform/db/record_set.h"
 #include "platform/form_window.h"
 #include "ui_prescribing_window.h"
 
+#include <QTimer>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -56,6 +59,7 @@ class PrescribingWindow : public FormWindow {
 
     void onPatientNameEdited(const QString &text); // 编辑框_姓名_搜索, character typed
     void onDrugNameEdited(const QString &text);    // 编辑框_药品名称, character typed
+    void searchDrugs();                            // the search the typing asks for, at once
     void pickFromSearchList();                     // 高级表格_动态查询: double click or Enter
     void onPatientModule();                        // 按钮_引用患者管理, F1
     void onPatientIdChanged(const QString &text);  // 编辑框_编号
@@ -95,6 +99,7 @@ class PrescribingWindow : public FormWindow {
     void loadVisit();
     void showSearchList(const QString &sql, const QString &widths, const QString &kinds, int y,
                         const QString &mode);
+    void placeSearchList(int y, const QString &mode);
     void focusSearchList();
     void useBatch(const StockBatch &batch);
     void checkKindOfPick();
@@ -117,6 +122,8 @@ class PrescribingWindow : public FormWindow {
     qint64 lastSavedVisit_ = 0;
     CounterKeys *keys_ = nullptr;
     std::vector<QShortcut *> hotKeys_;
+    QTimer drugSearchTimer_;                  // the pause after the last keystroke
+    std::unique_ptr<DrugSearch> drugSearch_;  // the batches of 高级表格_动态查询 in 药品 mode
 };
 
 // True while a prescribing window is open: a second one would discard its pending lines.

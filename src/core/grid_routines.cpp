@@ -62,9 +62,9 @@ double NumberTextValue(const ResultTable &rows, int r, int c, std::string_view t
 // formats the numbers, once, for their cells and for the total when there is one (ToNumber of
 // each cell's text), and sizes the column so that it never regrows: numbers exactly, texts by
 // their UTF-8 size, which their UTF-16 size never passes.
-GridColumn ReadColumn(const ResultTable &rows, int c, double *total) {
+GridColumn ReadColumn(const ResultTable &rows, int c, double *total, bool withHeader) {
     const int count = rows.rowCount();
-    std::size_t units = std::size_t(rows.names[c].size());
+    std::size_t units = withHeader ? std::size_t(rows.names[c].size()) : 0;
     std::string numbers;  // each number's length, then its text
     NumberText buffer;
     for (int r = 0; r < count; ++r) {
@@ -89,7 +89,7 @@ GridColumn ReadColumn(const ResultTable &rows, int c, double *total) {
     GridColumn column;
     column.reserve(count + 2);  // the header, the records and a totals or caption row
     column.reserveText(units);
-    column.append(rows.names[c]);
+    if (withHeader) column.append(rows.names[c]);
     const char *next = numbers.data();
     for (int r = 0; r < count; ++r) {
         switch (rows.type(r, c)) {
@@ -109,7 +109,7 @@ GridColumn ReadColumn(const ResultTable &rows, int c, double *total) {
 // result are read on several threads at once. Below kParallelCells cells, a few milliseconds of
 // work, this thread reads them all: starting a dozen threads takes about half a millisecond.
 std::vector<GridColumn> ReadColumns(const ResultTable &rows, const std::vector<char> &summed,
-                                    std::vector<double> &totals) {
+                                    std::vector<double> &totals, bool withHeader = true) {
     constexpr std::size_t kParallelCells = 50000;
     const int columns = rows.columnCount();
     std::vector<GridColumn> cells(columns);
@@ -118,7 +118,7 @@ std::vector<GridColumn> ReadColumns(const ResultTable &rows, const std::vector<c
     auto work = [&] {
         for (int c; (c = next++) < columns;) {
             try {
-                cells[c] = ReadColumn(rows, c, summed[c] ? &totals[c] : nullptr);
+                cells[c] = ReadColumn(rows, c, summed[c] ? &totals[c] : nullptr, withHeader);
             } catch (...) {
                 failures[c] = std::current_exception();
             }
@@ -140,6 +140,28 @@ std::vector<GridColumn> ReadColumns(const ResultTable &rows, const std::vector<c
     return cells;
 }
 
+// The columns a sums list names: "0" or numbers past the last column total nothing.
+std::vector<char> SummedColumns(const QString &sums, int columns, bool *any) {
+    std::vector<char> summed(columns, 0);
+    *any = false;
+    const QStringList sumItems = Items(sums);
+    for (int i = 0; i < std::min<int>(sumItems.size(), kMostSums); ++i) {
+        const int column = ToInt(sumItems[i]) - 1;
+        if (column >= 0 && column < columns) summed[column] = *any = true;
+    }
+    return summed;
+}
+
+int AppendTotalsRow(GridControl &grid, const std::vector<char> &summed, const std::vector<double> &totals) {
+    const int columns = grid.ColumnCount();
+    const int row = grid.AppendRows(1);
+    for (int c = 0; c < columns && c < int(summed.size()); ++c)
+        if (summed[c]) grid.SetCell(row, c, ToText(totals[c]));
+    grid.SetRangeBackColour(row, 0, row, columns - 1, kTotalsBackColour);
+    grid.SetRangeTextColour(row, 0, row, columns - 1, kTotalsTextColour);
+    return row;
+}
+
 } // namespace
 
 int FillGridFromSql(RecordSet &records, const QString &sql, GridControl &grid, const QString &widths,
@@ -155,13 +177,8 @@ int FillGridFromRecordSet(RecordSet &records, GridControl &grid, const QString &
     const int columns = opened ? records.FieldCount() : 0;
 
     // "0" or numbers past the last column total nothing, so they add no empty totals row.
-    std::vector<char> summed(columns, 0);
     bool anySum = false;
-    const QStringList sumItems = Items(sums);
-    for (int i = 0; i < std::min<int>(sumItems.size(), kMostSums); ++i) {
-        const int column = ToInt(sumItems[i]) - 1;
-        if (column >= 0 && column < columns) summed[column] = anySum = true;
-    }
+    const std::vector<char> summed = SummedColumns(sums, columns, &anySum);
 
     std::vector<double> totals(columns, 0.0);
     std::vector<GridColumn> cells;
@@ -181,13 +198,7 @@ int FillGridFromRecordSet(RecordSet &records, GridControl &grid, const QString &
         if (!kindItems[c].trimmed().isEmpty()) grid.SetColumnKind(c, ToInt(kindItems[c]));
 
     int lastRow = -1;
-    if (anySum && count > 0) {
-        lastRow = grid.AppendRows(1);
-        for (int c = 0; c < columns; ++c)
-            if (summed[c]) grid.SetCell(lastRow, c, ToText(totals[c]));
-        grid.SetRangeBackColour(lastRow, 0, lastRow, columns - 1, kTotalsBackColour);
-        grid.SetRangeTextColour(lastRow, 0, lastRow, columns - 1, kTotalsTextColour);
-    }
+    if (anySum && count > 0) lastRow = AppendTotalsRow(grid, summed, totals);
     const QStringList captionItems = Items(caption);
     if (!captionItems.isEmpty() && count > 0 && columns > 0) {
         if (lastRow < 0) lastRow = grid.AppendRows(1);
@@ -205,6 +216,30 @@ int FillGridFromRecordSet(RecordSet &records, GridControl &grid, const QString &
     grid.SetRangeFont(0, 0, grid.RowCount() - 1, grid.ColumnCount() - 1, u"宋体"_s);
     grid.viewport()->update();
     return 1;
+}
+
+int AppendGridFromRecordSet(RecordSet &records, GridControl &grid) {
+    const ResultTable *rows = records.isOpen() ? records.rows() : nullptr;
+    const int count = rows ? records.RecordCount() : 0;
+    if (count > 0 && records.FieldCount() == grid.ColumnCount()) {
+        std::vector<double> totals(grid.ColumnCount(), 0.0);
+        grid.AppendColumns(count, ReadColumns(*rows, std::vector<char>(grid.ColumnCount(), 0), totals, false));
+    }
+    records.Close();
+    return count;
+}
+
+void AppendGridTotalsRow(GridControl &grid, const QString &sums) {
+    bool anySum = false;
+    const int columns = grid.ColumnCount();
+    const std::vector<char> summed = SummedColumns(sums, columns, &anySum);
+    if (!anySum || grid.RowCount() < 2) return;
+    // The texts' numbers, as the fill adds them, row by row.
+    std::vector<double> totals(columns, 0.0);
+    for (int r = 1; r < grid.RowCount(); ++r)
+        for (int c = 0; c < columns; ++c)
+            if (summed[c]) totals[c] += ToNumber(grid.CellText(r, c));
+    AppendTotalsRow(grid, summed, totals);
 }
 
 SelectedGridRow &selectedGridRow() {

@@ -26,6 +26,14 @@ int FillGridFromSql(RecordSet &records, const QString &sql, GridControl &grid, c
 int FillGridFromRecordSet(RecordSet &records, GridControl &grid, const QString &widths, const QString &kinds,
                           const QString &sums, const QString &caption);
 
+// A list read a part at a time: the open rows appended below the grid's last row (the grid was
+// filled by FillGridFromRecordSet with the same columns and no totals row), read as the fill
+// reads them. Returns the number of rows appended; the record set is closed.
+int AppendGridFromRecordSet(RecordSet &records, GridControl &grid);
+// The totals row of the sums list (as FillGridFromRecordSet makes it) for the grid's rows, once
+// the last part of the list is in; nothing when the grid has no data row.
+void AppendGridTotalsRow(GridControl &grid, const QString &sums);
+
 // The row and 编号 that list windows keep for the windows they open.
 struct SelectedGridRow {
     int row = 0;

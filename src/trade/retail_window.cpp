@@ -51,6 +51,8 @@ RetailWindow::RetailWindow(QWidget *parent) : CounterWindow(parent) {
     MakeDecimalInput(ui_.编辑框_数量);
     MakeDecimalInput(ui_.编辑框_单价);
 
+    search_ = std::make_unique<DrugSearch>(conn_, *ui_.高级表格_药品检索,
+                                           DrugSearchList{searchSelect(), kSearchWidths, kSearchKinds, u"7"_s});
     searchTimer_.setSingleShot(true);
     searchTimer_.setInterval(kSearchDelayMs);
     connect(&searchTimer_, &QTimer::timeout, this, &RetailWindow::searchByName);
@@ -62,6 +64,7 @@ RetailWindow::RetailWindow(QWidget *parent) : CounterWindow(parent) {
 
     connect(ui_.编辑框_药品名称, &QLineEdit::textEdited, this, &RetailWindow::onNameEdited);
     connect(ui_.高级表格_药品检索, &GridControl::cellDoubleClicked, this, [this] { pickFromSearchGrid(); });
+    connect(ui_.高级表格_药品检索, &GridControl::nearEnd, this, [this] { search_->fetchMore(); });
     connect(ui_.高级表格_药品检索, &GridControl::keyPressed, this, [this](int key, Qt::KeyboardModifiers) {
         if (key == Qt::Key_Return || key == Qt::Key_Enter) pickFromSearchGrid();
         else if (key == Qt::Key_Escape) ui_.高级表格_药品检索->hide();
@@ -108,8 +111,7 @@ QString RetailWindow::searchSelect() const {
            "b.到期日期,b.对应药品ID,b.进价 from YD_Yp a,YD_Spkc b"_s;
 }
 
-void RetailWindow::showSearchResult(const QString &sql) {
-    FillGridFromSql(rs_, sql, *ui_.高级表格_药品检索, kSearchWidths, kSearchKinds, u"7"_s, {});
+void RetailWindow::showSearchResult() {
     ui_.高级表格_药品检索->show();
     ui_.高级表格_药品检索->raise();
 }
@@ -132,11 +134,8 @@ void RetailWindow::searchByName() {
         ui_.高级表格_药品检索->hide();
         return;
     }
-    const SqlDialect &dialect = conn_.dialect();
-    const QString condition = BuildQueryCondition({}, u"b.药品名称"_s, u"包含"_s, text, TextValue, dialect)
-                              + BuildQueryCondition(u"or"_s, u"b.简拼"_s, u"包含"_s, text, TextValue, dialect);
-    showSearchResult(searchSelect() + u" where ("_s + condition
-                     + u") and b.库存数量>0 and a.编号=b.对应药品ID order by b.编号"_s);
+    search_->searchName(text);
+    showSearchResult();
 }
 
 void RetailWindow::searchByBarcode() {
@@ -144,10 +143,8 @@ void RetailWindow::searchByBarcode() {
     searchTimer_.stop();
     const QString text = ui_.编辑框_药品名称->text();
     if (text.isEmpty()) return;
-    const QString condition =
-        BuildQueryCondition({}, u"b.条码"_s, u"等于"_s, text, TextValue, conn_.dialect());
-    showSearchResult(searchSelect() + u" where "_s + condition
-                     + u" and b.库存数量>0 and a.编号=b.对应药品ID order by b.编号"_s);
+    search_->searchBarcode(text);
+    showSearchResult();
     ui_.高级表格_药品检索->setFocus();
     ui_.高级表格_药品检索->SetFocusCell(1, 1);
 }

@@ -2,10 +2,12 @@
 // 零售: counter sales of drugs from their stock batches ("药品零售") and goods sent back to the
 // supplier ("购进退货"), chosen by RetailMode() before the window opens.
 
+#include "core/drug_search.h"
 #include "trade/counter_window.h"
 #include "ui_retail_window.h"
 
 #include <QTimer>
+#include <memory>
 
 // The batch the entry line writes its line for: picked from the search list or the stock view,
 // or the own batch of the pending line loaded for 修改.
@@ -64,7 +66,7 @@ protected:
 private:
     bool saleMode() const;
     QString searchSelect() const;
-    void showSearchResult(const QString &sql);
+    void showSearchResult();
     void usePickedPrice();
     void forgetPick();
     void checkOnly(QRadioButton *radio);
@@ -73,6 +75,7 @@ private:
     QString mode_;
     PickedStockRow picked_;
     QTimer searchTimer_;
+    std::unique_ptr<DrugSearch> search_;  // 高级表格_药品检索's rows
 };
 
 // Opens 零售 modally in RetailMode() (the menu has checked the right and set the mode).

@@ -42,6 +42,7 @@ class DemoPrescriptionTest : public DatabaseTest {
     void pickHerb(PrescribingWindow &w, const QString &initials, const QString &name) {
         w.ui().编辑框_药品名称->clear();
         QTest::keyClicks(w.ui().编辑框_药品名称, initials);
+        w.searchDrugs();  // what the pause after the typing runs
         GridControl &list = *w.ui().高级表格_动态查询;
         int row = 0;
         for (int r = 1; r < list.RowCount(); ++r)

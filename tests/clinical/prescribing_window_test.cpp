@@ -187,7 +187,8 @@ TEST_P(PrescribingWindowTest, TheDrugSearchListsBatchesInStockAndAPickFillsTheEn
     addBatch(clinic.amoxicillin.id, 0, u"2024-02-01 00:00:00"_s); // sold out: never listed
     PrescribingWindow w;
     typeText(w.ui().编辑框_药品名称, u"amx"_s);
-    ASSERT_TRUE(w.ui().分组框_检索->isVisibleTo(&w));
+    EXPECT_FALSE(w.ui().分组框_检索->isVisibleTo(&w)) << "the search waits for the typing to pause";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.ui().分组框_检索->isVisibleTo(&w); }, 2000));
     EXPECT_EQ(w.ui().分组框_检索->pos(), QPoint(72, 368));
     GridControl &list = *w.ui().高级表格_动态查询;
     EXPECT_EQ(column(list, 0), QStringList{QString::number(clinic.amoxicillin.batch)});
@@ -247,6 +248,7 @@ TEST_P(PrescribingWindowTest, PickingADrugOfTheOtherKindAsksToChangeThePrescript
         ui.queueAnswer(c.answer);
         typeText(w.ui().编辑框_药品名称,
                  text(u"select 简拼 from YD_Yp where 编号=?"_s, {(clinic.*c.drug).id}));
+        w.searchDrugs();  // what the pause after the typing runs
         selectRow(*w.ui().高级表格_动态查询, 1);
         w.pickFromSearchList();
         if (c.question.isEmpty()) {

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPixmap>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -37,7 +38,9 @@ class PrescriptionRoadTest : public ClinicalTest {
     // Types the initials and takes the first row of the floating list.
     static void pickFromList(PrescribingWindow &w, QLineEdit *box, const QString &typed) {
         typeText(box, typed);
-        ASSERT_TRUE(w.ui().分组框_检索->isVisibleTo(&w)) << typed.toStdString();
+        // The drugs are searched once the typing pauses.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.ui().分组框_检索->isVisibleTo(&w); }, 2000))
+            << typed.toStdString();
         w.ui().高级表格_动态查询->SetFocusCell(1, 1);
         w.pickFromSearchList();
     }

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScrollBar>
 
 namespace {
 
@@ -44,6 +45,16 @@ GridControl::GridControl(QWidget *parent) : QTableView(parent), model_(new GridM
                 emit currentCellChanged(rowOf(current), columnOf(current), rowOf(previous), columnOf(previous));
             });
     connect(model_, &GridModel::edited, this, &GridControl::cellEdited);
+    auto reportNearEnd = [this] {
+        const QScrollBar *bar = verticalScrollBar();
+        if (bar->maximum() > 0 && bar->value() >= bar->maximum() - bar->pageStep()) emit nearEnd();
+    };
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, reportNearEnd);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
+        // Moving by the keys past the last screenful, as the scroll bar would.
+        const int visibleRows = std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()));
+        if (current.isValid() && current.row() >= model_->rowCount() - visibleRows) emit nearEnd();
+    });
 }
 
 GridControl::~GridControl() = default;
@@ -77,6 +88,10 @@ void GridControl::resetLook(const QFont &font) {
     horizontalHeader()->setMaximumHeight(QWIDGETSIZE_MAX);
     for (int c = 0; c < ColumnCount(); ++c)
         if (isColumnHidden(c)) setColumnHidden(c, false);
+}
+
+void GridControl::AppendColumns(int rows, const std::vector<GridColumn> &columns) {
+    model_->append(rows, columns);
 }
 
 int GridControl::AppendRows(int count) {

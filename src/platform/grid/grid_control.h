@@ -34,6 +34,9 @@ public:
     // font: the grid's font afterwards (default: inherited again). A refill that keeps its font
     // spares the header the measuring of every section again.
     void LoadColumns(int rows, std::vector<GridColumn> columns, const QFont &font = QFont());
+    // Appends `rows` rows below the last one, each column giving one text per row, in one step;
+    // column kinds, widths and the grid's font stay.
+    void AppendColumns(int rows, const std::vector<GridColumn> &columns);
 
     // The stored text; "" outside the grid. A formatted cell gives what was stored ("12.5"),
     // not what it shows ("12.50").
@@ -103,6 +106,9 @@ signals:
     void cellEdited(int row, int column);
     // Every key pressed in the grid; Enter is kept in the grid, not passed to the window.
     void keyPressed(int key, Qt::KeyboardModifiers modifiers);
+    // The user scrolled or moved within a screenful of the last row: a list that is read a
+    // part at a time reads its next part.
+    void nearEnd();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

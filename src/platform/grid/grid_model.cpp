@@ -222,6 +222,26 @@ void GridModel::load(int rows, std::vector<GridColumn> columns) {
     endResetModel();
 }
 
+void GridModel::append(int rows, const std::vector<GridColumn> &columns) {
+    if (rows <= 0) return;
+    const int first = rows_;
+    if (first < rowOffset()) {  // no header row yet: the first row appended becomes it
+        resizeRows(first + rows);
+        for (int c = 0; c < gridColumns() && c < int(columns.size()); ++c)
+            for (int r = 0; r < rows && r < columns[c].size(); ++r) columns_[c].set(first + r, columns[c].view(r));
+        return;
+    }
+    beginInsertRows({}, first - rowOffset(), first + rows - rowOffset() - 1);
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        GridColumn &column = columns_[c];
+        column.reserve(first + rows);
+        for (int r = 0; r < rows; ++r)
+            column.append(c < columns.size() && r < columns[c].size() ? columns[c].view(r) : QStringView());
+    }
+    rows_ = first + rows;
+    endInsertRows();
+}
+
 int GridModel::kind(int column) const {
     return column >= 0 && column < int(kinds_.size()) ? kinds_[column] : 0;
 }

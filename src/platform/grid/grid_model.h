@@ -131,6 +131,9 @@ public:
     // Replaces every cell in one reset; each column holds `rows` texts (shorter ones are padded
     // with empty cells). Kinds, editable columns and styles are cleared.
     void load(int rows, std::vector<GridColumn> columns);
+    // Appends `rows` rows below the last one, one text of each column per row (a column with
+    // fewer texts leaves the rest empty); kinds and styles stay.
+    void append(int rows, const std::vector<GridColumn> &columns);
 
     int kind(int column) const;
     void setKind(int column, int kind);
