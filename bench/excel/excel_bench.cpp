@@ -9,8 +9,12 @@
 //   ImportRows      ImportSheetRows of 100,000 drug rows (15 columns) into YD_Yp of an SQLite
 //                   file: conversion, pinyin and the one transaction, the sheet already in memory
 //   ImportWindow    数据导入 on the same rows as an .xlsx: read, header check, preview, import
+// Each beside its bare baseline on the same rows: libxlsxwriter writing the same texts; the
+// sheet unzipped and its cells' texts read by QXmlStreamReader; the same rows inserted by one
+// statement each in one transaction.
 
 #include "admin/export_window.h"
+#include "bench_support.h"
 #include "admin/import_window.h"
 #include "core/settings.h"
 #include "modules/excel_file.h"
@@ -26,13 +30,16 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <QXmlStreamReader>
+#include <minizip/unzip.h>
 #include <minizip/zip.h>
+#include <xlsxwriter.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kRows = 100000;
+const int kRows = bench::Scaled(100000);
 constexpr int kColumns = 10;
 
 QStringList Row(int r) {
@@ -310,14 +317,162 @@ void ImportWindowRows(benchmark::State &state) {
     }
 }
 
-BENCHMARK(WriteRows)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(ExportGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(ExportWindowRows)->Name("ExportWindow")->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(ReadTable)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(ReadSharedStrings)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(ReadFirstRow)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(ImportRows)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(ImportWindowRows)->Name("ImportWindow")->Unit(benchmark::kMillisecond)->Iterations(3);
+// libxlsxwriter given the texts as UTF-8: the least an .xlsx writer does.
+template <typename Cell> bool BareWrite(const QString &file, int rows, int columns, Cell cell) {
+    lxw_workbook *workbook = workbook_new(QFile::encodeName(file).constData());
+    if (!workbook) return false;
+    lxw_worksheet *sheet = workbook_add_worksheet(workbook, "Sheet1");
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), cell(r, c), nullptr);
+    return workbook_close(workbook) == LXW_NO_ERROR;
+}
+
+void BareWriteRows(benchmark::State &state) {
+    std::vector<std::vector<QByteArray>> rows;
+    rows.push_back({});
+    for (const QString &h : Header()) rows.back().push_back(h.toUtf8());
+    for (int r = 0; r < kRows; ++r) {
+        rows.push_back({});
+        for (const QString &text : Row(r)) rows.back().push_back(text.toUtf8());
+    }
+    const QString file = Folder().filePath(u"bare_write.xlsx"_s);
+    for (auto _ : state)
+        if (!BareWrite(file, kRows + 1, kColumns, [&](int r, int c) { return rows[r][c].constData(); }))
+            state.SkipWithError("write failed");
+}
+
+void BareWriteGrid(benchmark::State &state) {
+    GridControl &grid = FilledGrid();
+    const QString file = Folder().filePath(u"bare_grid.xlsx"_s);
+    for (auto _ : state) {
+        QByteArray text;
+        if (!BareWrite(file, grid.RowCount(), grid.ColumnCount(), [&](int r, int c) {
+                text = grid.CellText(r, c).toUtf8();
+                return text.constData();
+            }))
+            state.SkipWithError("write failed");
+    }
+}
+
+// A part of the .xlsx as bytes.
+QByteArray ZipPart(const QString &file, const char *name) {
+    QByteArray data;
+    unzFile zip = unzOpen64(QFile::encodeName(file).constData());
+    if (!zip) return data;
+    if (unzLocateFile(zip, name, 0) == UNZ_OK && unzOpenCurrentFile(zip) == UNZ_OK) {
+        char buffer[65536];
+        int read = 0;
+        while ((read = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0) data.append(buffer, read);
+        unzCloseCurrentFile(zip);
+    }
+    unzClose(zip);
+    return data;
+}
+
+// The texts of every <v> and <t> of the sheet (and of the shared strings), up to the first rows
+// when asked: the least a reader of the sheet does.
+qsizetype BareRead(const QString &file, int firstRows = -1) {
+    std::vector<QString> texts;
+    const QByteArray strings = firstRows < 0 ? ZipPart(file, "xl/sharedStrings.xml") : QByteArray();
+    for (const QByteArray &part : {strings, ZipPart(file, "xl/worksheets/sheet1.xml")}) {
+        QXmlStreamReader xml(part);
+        int rows = 0;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && (xml.name() == u"v"_s || xml.name() == u"t"_s))
+                texts.push_back(xml.readElementText());
+            else if (xml.isEndElement() && xml.name() == u"row"_s && firstRows > 0 && ++rows >= firstRows)
+                break;
+        }
+    }
+    return qsizetype(texts.size());
+}
+
+void BareReadTable(benchmark::State &state) {
+    const QString file = SampleFile();
+    for (auto _ : state)
+        if (BareRead(file) < kRows) state.SkipWithError("read failed");
+}
+
+void BareReadSharedStrings(benchmark::State &state) {
+    const QString file = SharedStringsFile();
+    for (auto _ : state)
+        if (BareRead(file) < kRows) state.SkipWithError("read failed");
+}
+
+void BareReadFirstRow(benchmark::State &state) {
+    const QString file = SampleFile();
+    for (auto _ : state)
+        if (BareRead(file, 1) != kColumns) state.SkipWithError("read failed");
+}
+
+// The same drug rows, one insert each in one transaction, with nothing converted or checked.
+bool BareInsertDrugs(DbConnection &connection, const std::vector<QStringList> &rows) {
+    Transaction tx(connection);
+    for (const QStringList &row : rows) {
+        QVariantList values;
+        for (const QString &text : row) values << text;
+        if (!connection.Execute(u"insert into YD_Yp(药品名称,简拼,规格,单位,产地,条码,售价,进价,拆包量,拆包单位,拆包单价,补偿,"
+                                "用法用量,费别,类别) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
+                                values))
+            return false;
+    }
+    return tx.commit();
+}
+
+void BareImportRows(benchmark::State &state) {
+    const QString database = ImportDatabase();
+    DbConnection connection;
+    if (database.isEmpty() || !connection.OpenAccess(database)) return state.SkipWithError("no database");
+    std::vector<QStringList> rows;
+    for (int r = 0; r < kRows; ++r) rows.push_back(DrugRow(r));
+    for (auto _ : state) {
+        state.PauseTiming();
+        connection.Execute(u"delete from YD_Yp"_s);
+        state.ResumeTiming();
+        if (!BareInsertDrugs(connection, rows)) state.SkipWithError("insert failed");
+    }
+}
+
+void BareImportWindowRows(benchmark::State &state) {
+    const QString database = ImportDatabase();
+    DbConnection connection;
+    if (database.isEmpty() || !connection.OpenAccess(database)) return state.SkipWithError("no database");
+    const QString file = Folder().filePath(u"bare_drugs.xlsx"_s);
+    {
+        std::vector<QStringList> rows;
+        for (int r = 0; r < kRows; ++r) rows.push_back(DrugRow(r));
+        if (!WriteWorkbook(file, u"Sheet1"_s, DrugHeader(), rows)) return state.SkipWithError("no sheet");
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        connection.Execute(u"delete from YD_Yp"_s);
+        state.ResumeTiming();
+        // The file's texts read, then the rows inserted as they stand.
+        const qsizetype cells = BareRead(file);
+        std::vector<QStringList> rows;
+        rows.reserve(kRows);
+        for (int r = 0; r < kRows; ++r) rows.push_back(DrugRow(r));
+        if (cells < kRows || !BareInsertDrugs(connection, rows)) state.SkipWithError("import failed");
+    }
+}
+
+BENCHMARK(WriteRows)->Name("excel write, 100,000 rows|-|ours")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BareWriteRows)->Name("excel write, 100,000 rows|-|bare")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BareWriteGrid)->Name("grid export to excel|-|bare")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BareWriteGrid)->Name("export window, every column|-|bare")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BareReadTable)->Name("excel read, 100,000 rows|-|bare")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BareReadSharedStrings)->Name("excel read, shared strings|-|bare")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BareReadFirstRow)->Name("excel first row and width|-|bare")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BareImportRows)->Name("excel import rows into drugs|SQLite|bare")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BareImportWindowRows)->Name("import window, 100,000 drugs|SQLite|bare")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ExportGrid)->Name("grid export to excel|-|ours")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ExportWindowRows)->Name("export window, every column|-|ours")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ReadTable)->Name("excel read, 100,000 rows|-|ours")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ReadSharedStrings)->Name("excel read, shared strings|-|ours")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ReadFirstRow)->Name("excel first row and width|-|ours")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ImportRows)->Name("excel import rows into drugs|SQLite|ours")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ImportWindowRows)->Name("import window, 100,000 drugs|SQLite|ours")->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
@@ -325,6 +480,7 @@ int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

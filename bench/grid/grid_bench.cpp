@@ -10,6 +10,7 @@
 // Memory: a child process opens the database, resets its peak RSS, fills once and reports the
 // peak and the RSS still held afterwards, both above what it used before the fill.
 
+#include "bench_support.h"
 #include "core/grid_routines.h"
 #include "platform/db/db_connection.h"
 #include "platform/db/record_set.h"
@@ -34,7 +35,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kRows = 100000;
+const int kRows = bench::Scaled(100000);
 const QString kSql = u"select 编号,药品名称,批号,仓库,客户名称,类别,进价,零售售价,购进数量,库存数量,购进日期,到期日期 "
                      u"from YD_Spkc order by 编号"_s;
 const QString kWidths = u"40,200,80,80,160,60,80,80,80,80,90,90"_s;
@@ -256,12 +257,12 @@ int Screenshots(const QString &folder) {
 
 } // namespace
 
-BENCHMARK(BM_RecordSetOpen)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_RecordSetOpenAndReadAll)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_FillGridFromSql)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_QTableWidgetFill)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_GridLoadOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_QTableWidgetLoadOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RecordSetOpen)->Name("record set open, the grid's rows|SQLite")->Unit(benchmark::kMillisecond)->MinTime(bench::Time(2.0));
+BENCHMARK(BM_RecordSetOpenAndReadAll)->Name("grid fill, 100,000 rows|SQLite|bare")->Unit(benchmark::kMillisecond)->MinTime(bench::Time(2.0));
+BENCHMARK(BM_FillGridFromSql)->Name("grid fill, 100,000 rows|SQLite|ours")->Unit(benchmark::kMillisecond)->MinTime(bench::Time(2.0));
+BENCHMARK(BM_QTableWidgetFill)->Name("QTableWidget fill of the same rows|SQLite")->Unit(benchmark::kMillisecond)->MinTime(bench::Time(2.0));
+BENCHMARK(BM_GridLoadOnly)->Name("grid load of texts read before|-")->Unit(benchmark::kMillisecond)->MinTime(bench::Time(2.0));
+BENCHMARK(BM_QTableWidgetLoadOnly)->Name("QTableWidget load of texts read before|-")->Unit(benchmark::kMillisecond)->MinTime(bench::Time(2.0));
 
 // The memory figures, once each; reported as counters of a zero-time entry.
 void BM_Memory_FillGridFromSql(benchmark::State &state) {
@@ -274,8 +275,8 @@ void BM_Memory_QTableWidgetFill(benchmark::State &state) {
     }
     AddMemoryCounters(state, u"table"_s);
 }
-BENCHMARK(BM_Memory_FillGridFromSql)->Iterations(1);
-BENCHMARK(BM_Memory_QTableWidgetFill)->Iterations(1);
+BENCHMARK(BM_Memory_FillGridFromSql)->Name("grid fill, memory held|SQLite")->Iterations(1);
+BENCHMARK(BM_Memory_QTableWidgetFill)->Name("QTableWidget fill, memory held|SQLite")->Iterations(1);
 
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,21 +1,26 @@
-// One fund post (insert, balance sum, balance update, commit) on a ledger of a million rows.
-// PostgreSQL runs when CLINIC_TEST_PG names a cluster (scripts/test_postgres.sh starts one).
+// One fund post (PostFundEntry in its own transaction) on a ledger of a million rows, beside a
+// bare one-row insert of the same row in its own transaction, on SQLite and PostgreSQL; and on
+// PostgreSQL two cashiers posting at the same moment, each on its own connection, beside two
+// bare inserts at the same moment: one iteration lasts until both are committed.
 
+#include "bench_support.h"
 #include "core/ledger.h"
-#include "platform/db/db_connection.h"
 #include "platform/db/schema_catalogue.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
-#include <memory>
+#include <barrier>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kLedgerRows = 1'000'000;
+const int kLedgerRows = bench::Scaled(1'000'000);
 
 FundEntry Sale() {
     FundEntry entry;
@@ -32,97 +37,162 @@ FundEntry Sale() {
     return entry;
 }
 
-void Post(benchmark::State &state, DbConnection &connection) {
+// The same row as the post writes, balance included, and nothing else.
+bool BareInsert(DbConnection &connection, double balance) {
+    const FundEntry e = Sale();
+    Transaction tx(connection);
+    return tx.ok()
+           && connection.Execute(
+               u"insert into _Funding(对应ID,对应表名,增减,收支,科目,应收,实收,付款人,收款人,付款方式,时间,备注,收支余额) "
+               "values(?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
+               {e.parentId, e.parentTable, e.sign, e.direction, e.subject, e.due, e.paid, e.payer, e.payee,
+                e.paymentMethod, u"2024-03-05 09:00:00"_s, e.note, balance})
+           && tx.commit();
+}
+
+bool Fill(DbConnection &c) {
+    return bench::BulkLoad(c, [&] {
+        return c.Execute(
+            u"insert into _Funding(对应ID,对应表名,增减,收支,科目,应收,实收,付款人,收款人,付款方式,时间,收支余额) "
+            "select i,'YD_Zd',1,'收入','药品零售',10,10,'王五','李四','现金','2024-01-01 00:00:00',i*10 from "_s
+            + bench::Numbers(c.kind(), kLedgerRows));
+    });
+}
+
+struct Ledger {
+    std::unique_ptr<DbConnection> connection;
+    QString failure;
+    QString path;  // SQLite
+    QString name;  // PostgreSQL
+};
+
+Ledger &SqliteLedger() {
+    static QTemporaryDir dir;
+    static Ledger ledger = [] {
+        Ledger l;
+        l.path = dir.path() + u"/ledger.db"_s;
+        QFile(l.path).open(QIODevice::WriteOnly);
+        l.connection = std::make_unique<DbConnection>();
+        if (!l.connection->OpenAccess(l.path) || !CreateSchema(*l.connection) || !Fill(*l.connection))
+            l.failure = u"cannot build the SQLite ledger: "_s + l.connection->lastError();
+        return l;
+    }();
+    return ledger;
+}
+
+Ledger &PostgresLedger() {
+    static Ledger ledger = [] {
+        Ledger l;
+        l.name = u"clinic_ledger_bench"_s;
+        l.connection = std::make_unique<DbConnection>();
+        if (!bench::CreatePostgresDatabase(l.name, *l.connection, &l.failure)) return l;
+        if (!CreateSchema(*l.connection) || !Fill(*l.connection))
+            l.failure = u"cannot build the PostgreSQL ledger: "_s + l.connection->lastError();
+        return l;
+    }();
+    return ledger;
+}
+
+DbConnection *Ready(benchmark::State &state, Ledger &ledger) {
+    if (!ledger.failure.isEmpty()) {
+        state.SkipWithError(qPrintable(ledger.failure));
+        return nullptr;
+    }
+    return ledger.connection.get();
+}
+
+void Post(benchmark::State &state, Ledger &ledger) {
+    DbConnection *connection = Ready(state, ledger);
+    if (!connection) return;
     const FundEntry entry = Sale();
     for (auto _ : state) {
-        const FundPosting posted = PostFundEntry(connection, entry);
-        if (!posted) {
-            state.SkipWithError("post failed");
-            return;
-        }
+        const FundPosting posted = PostFundEntry(*connection, entry);
+        if (!posted) return state.SkipWithError("post failed");
         benchmark::DoNotOptimize(posted.balance);
     }
 }
 
-DbConnection *SqliteLedger(benchmark::State &state) {
-    static QTemporaryDir dir;
-    static std::unique_ptr<DbConnection> connection;
-    if (!connection) {
-        const QString path = dir.path() + u"/ledger.db"_s;
-        QFile(path).open(QIODevice::WriteOnly);
-        connection = std::make_unique<DbConnection>();
-        if (!connection->OpenAccess(path) || !CreateSchema(*connection)
-            || !connection->Execute(
-                u"insert into _Funding(对应ID,对应表名,增减,收支,科目,应收,实收,付款人,收款人,付款方式,时间,收支余额) "
-                "select i,'YD_Zd',1,'收入','药品零售',10,10,'王五','李四','现金','2024-01-01 00:00:00',i*10 "
-                "from (with recursive n(i) as (select 1 union all select i+1 from n where i<?) select i from n)"_s,
-                {kLedgerRows})) {
-            state.SkipWithError("cannot build the SQLite ledger");
-            connection.reset();
+void Bare(benchmark::State &state, Ledger &ledger) {
+    DbConnection *connection = Ready(state, ledger);
+    if (!connection) return;
+    for (auto _ : state)
+        if (!BareInsert(*connection, 12.5)) return state.SkipWithError("insert failed");
+}
+
+// Two workstations, each on its own thread and connection, given one task at a time together.
+class TwoCashiers {
+public:
+    explicit TwoCashiers(const QString &database) : start_(3), done_(3) {
+        for (int i = 0; i < 2; ++i) {
+            threads_[i] = std::thread([this, i, database] {
+                DbConnection own;
+                opened_[i] = own.OpenPostgres({bench::PostgresSettings(database).host, database,
+                                               bench::PostgresSettings(database).user,
+                                               bench::PostgresSettings(database).password});
+                for (;;) {
+                    start_.arrive_and_wait();
+                    if (stop_) return;
+                    ok_[i] = opened_[i] && task_(own);
+                    done_.arrive_and_wait();
+                }
+            });
         }
     }
-    return connection.get();
-}
-
-DbConnection *PostgresLedger(benchmark::State &state) {
-    static std::unique_ptr<DbConnection> connection;
-    if (!connection) {
-        const QByteArray server = qgetenv("CLINIC_TEST_PG");
-        if (server.isEmpty()) {
-            state.SkipWithError("CLINIC_TEST_PG is not set");
-            return nullptr;
-        }
-        DbConnection admin;
-        if (!admin.OpenConnectionString(QString::fromUtf8(server))) {
-            state.SkipWithError("cannot reach CLINIC_TEST_PG");
-            return nullptr;
-        }
-        admin.Execute(u"drop database if exists clinic_ledger_bench"_s);
-        admin.Execute(u"create database clinic_ledger_bench"_s);
-        connection = std::make_unique<DbConnection>();
-        if (!connection->OpenConnectionString(QString::fromUtf8(server) + u" dbname=clinic_ledger_bench"_s)
-            || !CreateSchema(*connection)
-            || !connection->Execute(
-                u"insert into _Funding(对应ID,对应表名,增减,收支,科目,应收,实收,付款人,收款人,付款方式,时间,收支余额) "
-                "select i,'YD_Zd',1,'收入','药品零售',10,10,'王五','李四','现金','2024-01-01 00:00:00',i*10 "
-                "from generate_series(1,?::int) as i"_s,
-                {kLedgerRows})
-            || !connection->Execute(u"vacuum analyze _Funding"_s)) {
-            state.SkipWithError("cannot build the PostgreSQL ledger");
-            connection.reset();
-        }
+    ~TwoCashiers() {
+        stop_ = true;
+        start_.arrive_and_wait();
+        for (auto &t : threads_) t.join();
     }
-    return connection.get();
-}
+    // Both run the task at once; the seconds until both are done, or a negative number.
+    double run(std::function<bool(DbConnection &)> task) {
+        task_ = std::move(task);
+        const auto begin = std::chrono::steady_clock::now();
+        start_.arrive_and_wait();
+        done_.arrive_and_wait();
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - begin;
+        return ok_[0] && ok_[1] ? elapsed.count() : -1;
+    }
 
-void PostOnSqlite(benchmark::State &state) {
-    if (DbConnection *connection = SqliteLedger(state)) Post(state, *connection);
-}
+private:
+    std::barrier<> start_;
+    std::barrier<> done_;
+    std::thread threads_[2];
+    bool opened_[2] = {false, false};
+    bool ok_[2] = {false, false};
+    bool stop_ = false;
+    std::function<bool(DbConnection &)> task_;
+};
 
-void PostOnPostgres(benchmark::State &state) {
-    if (DbConnection *connection = PostgresLedger(state)) Post(state, *connection);
-}
-
-// The same with an index that holds everything the balance sum reads, to weigh adding it.
-void PostOnSqliteCoveringIndex(benchmark::State &state) {
-    DbConnection *connection = SqliteLedger(state);
-    if (!connection) return;
-    connection->Execute(u"create index if not exists bench_funding_sum on _Funding(编号,增减,实收)"_s);
-    Post(state, *connection);
-}
-
-void PostOnPostgresCoveringIndex(benchmark::State &state) {
-    DbConnection *connection = PostgresLedger(state);
-    if (!connection) return;
-    connection->Execute(u"create index if not exists bench_funding_sum on _Funding(编号) include (增减,实收)"_s);
-    connection->Execute(u"vacuum analyze _Funding"_s);
-    Post(state, *connection);
+void TwoAtOnce(benchmark::State &state, bool bare) {
+    Ledger &ledger = PostgresLedger();
+    if (!Ready(state, ledger)) return;
+    TwoCashiers cashiers(ledger.name);
+    const FundEntry entry = Sale();
+    for (auto _ : state) {
+        const double seconds = cashiers.run([&](DbConnection &own) {
+            return bare ? BareInsert(own, 12.5) : bool(PostFundEntry(own, entry));
+        });
+        if (seconds < 0) return state.SkipWithError("a cashier failed");
+        state.SetIterationTime(seconds);
+    }
 }
 
 }  // namespace
 
-BENCHMARK(PostOnSqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-BENCHMARK(PostOnSqliteCoveringIndex)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-BENCHMARK(PostOnPostgres)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-BENCHMARK(PostOnPostgresCoveringIndex)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+    bench::RegisterPair("fund post", bench::kSqlite, [](auto &s) { Post(s, SqliteLedger()); },
+                        [](auto &s) { Bare(s, SqliteLedger()); })
+        .apply([](auto *b) { b->UseRealTime()->MinTime(bench::Time(2)); });
+    bench::RegisterPair("fund post", bench::kPostgres, [](auto &s) { Post(s, PostgresLedger()); },
+                        [](auto &s) { Bare(s, PostgresLedger()); })
+        .apply([](auto *b) { b->UseRealTime()->MinTime(bench::Time(2)); });
+    bench::RegisterPair("fund post, two cashiers at once", bench::kPostgres,
+                        [](auto &s) { TwoAtOnce(s, false); }, [](auto &s) { TwoAtOnce(s, true); })
+        .apply([](auto *b) { b->UseManualTime()->MinTime(bench::Time(2)); });
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    std::fprintf(stderr, "ledger of %d rows\n", kLedgerRows);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

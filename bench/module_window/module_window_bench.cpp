@@ -1,10 +1,12 @@
 // Opening the drug dictionary (module 2, as the menu opens it) over 100,000 drugs on SQLite:
-// from the window's creation to a grid that holds every row, and to its first rows painted;
-// beside it the grid fill alone and a keyword search.
+// from the window's creation to a grid that holds every row, beside the bare SELECT of its rows
+// read into a record set; to its first rows painted; the grid fill alone; and a keyword search
+// beside its bare SELECT.
 //
 //   module_window_bench [--benchmark_...]
 
 #include "admin/module_window.h"
+#include "bench_support.h"
 #include "core/grid_routines.h"
 #include "core/settings.h"
 #include "platform/db/db_connection.h"
@@ -21,7 +23,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kDrugs = 100000;
+const int kDrugs = bench::Scaled(100000);
 
 bool MakeDatabase(const QString &path) {
     {
@@ -41,6 +43,9 @@ bool MakeDatabase(const QString &path) {
                         {kDrugs});
 }
 
+// A name of the dictionary, near its end.
+QString Keyword() { return u"阿莫西林胶囊"_s + QString::number(kDrugs * 7 / 9); }
+
 ModuleWindowParameters DrugDictionary() {
     ModuleWindowGroups groups;
     groups.nameField = u"药品名称"_s;
@@ -58,7 +63,23 @@ void BM_OpenDrugDictionary(benchmark::State &state) {
     }
     state.counters["rows"] = kDrugs;
 }
-BENCHMARK(BM_OpenDrugDictionary)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenDrugDictionary)->Name("drug dictionary open, 100,000 drugs|SQLite|ours")->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The window's own query, read into a record set on an open connection: what any list pays.
+void BM_BareDictionarySelect(benchmark::State &state) {
+    ModuleWindow window(DrugDictionary());
+    const QString sql = u"select 编号,"_s + window.fieldList() + u" from YD_Yp order by 编号"_s;
+    DbConnection conn;
+    conn.OpenAccess(dbSettings().accessPath);
+    RecordSet rs;
+    rs.Bind(conn);
+    for (auto _ : state) {
+        if (!rs.Open(sql)) state.SkipWithError("the select failed");
+        benchmark::DoNotOptimize(rs.RecordCount());
+        rs.Close();
+    }
+}
+BENCHMARK(BM_BareDictionarySelect)->Name("drug dictionary open, 100,000 drugs|SQLite|bare")->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Creation plus the first paint of the window with its first rows, as the user sees it.
 void BM_OpenAndPaintDrugDictionary(benchmark::State &state) {
@@ -70,7 +91,7 @@ void BM_OpenAndPaintDrugDictionary(benchmark::State &state) {
         benchmark::DoNotOptimize(shown.width());
     }
 }
-BENCHMARK(BM_OpenAndPaintDrugDictionary)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenAndPaintDrugDictionary)->Name("drug dictionary open and painted|SQLite")->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The grid fill alone, with the window's query and lists: what the window adds is the rest.
 void BM_FillGridOnly(benchmark::State &state) {
@@ -87,18 +108,32 @@ void BM_FillGridOnly(benchmark::State &state) {
         benchmark::DoNotOptimize(grid.RowCount());
     }
 }
-BENCHMARK(BM_FillGridOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FillGridOnly)->Name("drug dictionary grid fill alone|SQLite")->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // A keyword search over the same rows (药品名称 等于), grid refilled.
 void BM_SearchDrugDictionary(benchmark::State &state) {
     ModuleWindow window(DrugDictionary());
-    window.ui().编辑框_关键字->setText(u"阿莫西林胶囊77777"_s);
+    window.ui().编辑框_关键字->setText(Keyword());
     for (auto _ : state) {
         window.ui().按钮_查询->click();
         if (window.ui().高级表格_->RowCount() < 2) state.SkipWithError("no row found");
     }
 }
-BENCHMARK(BM_SearchDrugDictionary)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SearchDrugDictionary)->Name("drug dictionary keyword search|SQLite|ours")->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_BareKeywordSelect(benchmark::State &state) {
+    ModuleWindow window(DrugDictionary());
+    const QString sql = u"select 编号,"_s + window.fieldList() + u" from YD_Yp where 药品名称 ='"_s + Keyword() + u"' order by 编号"_s;
+    DbConnection conn;
+    conn.OpenAccess(dbSettings().accessPath);
+    RecordSet rs;
+    rs.Bind(conn);
+    for (auto _ : state) {
+        if (!rs.Open(sql) || rs.RecordCount() < 1) state.SkipWithError("no row found");
+        rs.Close();
+    }
+}
+BENCHMARK(BM_BareKeywordSelect)->Name("drug dictionary keyword search|SQLite|bare")->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
@@ -116,6 +151,7 @@ int main(int argc, char **argv) {
     dbSettings().accessPath = path;
     ScriptedHost host;
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

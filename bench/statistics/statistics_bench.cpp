@@ -5,6 +5,7 @@
 // the two is what the program adds: _Temp written in a transaction, the grid filled.
 // SQLite always; PostgreSQL when CLINIC_TEST_PG names a cluster (scripts/test_postgres.sh).
 
+#include "bench_support.h"
 #include "core/db_routines.h"
 #include "platform/db/db_connection.h"
 #include "platform/db/record_set.h"
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -28,9 +30,11 @@ namespace {
 constexpr int kDrugs = 3'000;
 constexpr int kServices = 40;
 constexpr int kPatients = 10'000;
-constexpr int kRecords = 250'000;
-constexpr int kDrugLines = 1'000'000;  // four per record, 31.5 s apart through the year
-constexpr int kServiceLines = 200'000;  // 157.5 s apart
+// A tenth of the scale keeps the year and spaces the rows ten times as far apart.
+const int kRecords = bench::Scaled(250'000);
+const int kDrugLines = 4 * kRecords;        // four per record, 31.5 s apart through the year
+const int kServiceLines = kDrugLines / 5;   // 157.5 s apart
+const QString kRecordSpacing = QString::number(126 * 250'000 / kRecords);
 
 const QDateTime kNow(QDate(2026, 12, 31), QTime(20, 0));
 const QString kOperator = u"统计员"_s;
@@ -65,16 +69,16 @@ bool Fill(DbConnection &db) {
         Filled(u"insert into YD_Hz(姓名) select '患者'||i from {n}"_s, k, kPatients),
         Filled(u"insert into YD_Zd(患者ID,就诊时间,处方类别) select 1+(i%10000),{t},case when i%5=0 then '药品零售' "
                "else '处方' end from {n}"_s,
-               k, kRecords, u"i*126"_s),
+               k, kRecords, u"i*"_s + kRecordSpacing),
         // 80% prescriptions, 15% retail, 5% returns to the supplier; one line in twenty not dispensed.
         Filled(u"insert into YD_Zdypmx(对应ID,药品ID,库存ID,单价,进价,数量,剂量,次数,单位,日期,类别,医师,增减) select "
                "(i+3)/4,1+((i%3000)*7919)%3000,1,10+(i%50),5+(i%30),1+(i%3),1+(i%3),1+(i%2),'盒',{t},"
                "case when i%20<16 then '处方' when i%20<19 then '药品零售' else '购进退货' end,'医师'||(i%5),"
                "case when i%20=7 then 0 else -1 end from {n}"_s,
-               k, kDrugLines, u"i*63/2"_s),
+               k, kDrugLines, u"i*"_s + kRecordSpacing + u"/4"_s),
         Filled(u"insert into YD_Zdfwmx(对应ID,名称,单价,次数,日期,医师,增减) select (i*5+3)/4,'服务'||(i%40),"
                "20+(i%40),1+(i%3),{t},'医师'||(i%5),0 from {n}"_s,
-               k, kServiceLines, u"i*315/2"_s),
+               k, kServiceLines, u"i*"_s + kRecordSpacing + u"*5/4"_s),
     };
     for (const QString &sql : statements) {
         if (!db.Execute(sql)) {
@@ -190,10 +194,10 @@ void BareOpen(benchmark::State &state, Bench &bench, const QString &sql) {
     Report(state, rows);
 }
 
-void DrugSummary(benchmark::State &state, bool postgres, Run run, bool profit) {
+void DrugSummary(benchmark::State &state, bool postgres, Run run, bool profit, int periodKind) {
     Bench *bench = Ready(state, postgres);
     if (!bench) return;
-    const QString period = PeriodCondition(*bench, int(state.range(0)));
+    const QString period = PeriodCondition(*bench, periodKind);
     if (run == Run::Bare) return BareOpen(state, *bench, DrugGroupBy(period));
     for (auto _ : state) {
         if (postgres) {
@@ -213,10 +217,10 @@ void DrugSummary(benchmark::State &state, bool postgres, Run run, bool profit) {
     Report(state, bench->grid->RowCount() - 2);  // header and totals
 }
 
-void ServiceSummary(benchmark::State &state, bool postgres, Run run) {
+void ServiceSummary(benchmark::State &state, bool postgres, Run run, int periodKind) {
     Bench *bench = Ready(state, postgres);
     if (!bench) return;
-    const QString period = PeriodCondition(*bench, int(state.range(0)));
+    const QString period = PeriodCondition(*bench, periodKind);
     if (run == Run::Bare) return BareOpen(state, *bench, ServiceGroupBy(period));
     for (auto _ : state) {
         if (!ListServiceSummary(*bench->rs, *bench->grid, period)) {
@@ -227,59 +231,40 @@ void ServiceSummary(benchmark::State &state, bool postgres, Run run) {
     Report(state, bench->grid->RowCount() - 2);
 }
 
-void Detail(benchmark::State &state, bool postgres, Run run, StatisticsKind kind) {
+void Detail(benchmark::State &state, bool postgres, Run run, StatisticsKind kind, bool month) {
     Bench *bench = Ready(state, postgres);
     if (!bench) return;
-    const QString condition = DetailCondition(*bench, state.range(0) != 0);
+    const QString condition = DetailCondition(*bench, month);
     if (run == Run::Bare)
         return BareOpen(state, *bench, kind == StatisticsKind::Services ? ServiceDetail(condition) : DrugDetail(condition));
     for (auto _ : state) ListStatisticsDetail(kind, *bench->rs, *bench->grid, condition);
     Report(state, bench->grid->RowCount() - 2);  // header and totals
 }
 
-#define STATISTICS_BENCH(name, call)                                                                  \
-    void name##_SQLite_Ours(benchmark::State &s) { call(s, false, Run::Ours); }                        \
-    void name##_SQLite_Bare(benchmark::State &s) { call(s, false, Run::Bare); }                        \
-    void name##_PostgreSQL_Ours(benchmark::State &s) { call(s, true, Run::Ours); }                     \
-    void name##_PostgreSQL_Bare(benchmark::State &s) { call(s, true, Run::Bare); }
-
-void SalesSummary(benchmark::State &s, bool pg, Run run) { DrugSummary(s, pg, run, false); }
-void ProfitSummary(benchmark::State &s, bool pg, Run run) { DrugSummary(s, pg, run, true); }
-void DrugDetailList(benchmark::State &s, bool pg, Run run) { Detail(s, pg, run, StatisticsKind::DrugSales); }
-void ServiceDetailList(benchmark::State &s, bool pg, Run run) { Detail(s, pg, run, StatisticsKind::Services); }
-
-STATISTICS_BENCH(SalesSummary, SalesSummary)
-STATISTICS_BENCH(ProfitSummary, ProfitSummary)
-STATISTICS_BENCH(ServiceSummary, ServiceSummary)
-STATISTICS_BENCH(DrugDetail, DrugDetailList)
-STATISTICS_BENCH(ServiceDetail, ServiceDetailList)
-
-// Periods: 本日, 本月, 本年 (the whole year of data). Details: one day (0), one month (1).
-#define PERIODS(name)                                                                                           \
-    BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseRealTime()->ArgName("period")->Arg(Today)->Arg(ThisMonth) \
-        ->Arg(ThisYear)
-#define SPANS(name) BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseRealTime()->ArgName("month")->Arg(0)->Arg(1)
-
-PERIODS(SalesSummary_SQLite_Ours);
-PERIODS(SalesSummary_SQLite_Bare);
-PERIODS(ProfitSummary_SQLite_Ours);
-PERIODS(ProfitSummary_SQLite_Bare);
-PERIODS(ServiceSummary_SQLite_Ours);
-PERIODS(ServiceSummary_SQLite_Bare);
-SPANS(DrugDetail_SQLite_Ours);
-SPANS(DrugDetail_SQLite_Bare);
-SPANS(ServiceDetail_SQLite_Ours);
-SPANS(ServiceDetail_SQLite_Bare);
-PERIODS(SalesSummary_PostgreSQL_Ours);
-PERIODS(SalesSummary_PostgreSQL_Bare);
-PERIODS(ProfitSummary_PostgreSQL_Ours);
-PERIODS(ProfitSummary_PostgreSQL_Bare);
-PERIODS(ServiceSummary_PostgreSQL_Ours);
-PERIODS(ServiceSummary_PostgreSQL_Bare);
-SPANS(DrugDetail_PostgreSQL_Ours);
-SPANS(DrugDetail_PostgreSQL_Bare);
-SPANS(ServiceDetail_PostgreSQL_Ours);
-SPANS(ServiceDetail_PostgreSQL_Bare);
+// Periods: 本日, 本月, 本年 (the whole year of data). Details: one day, one month.
+void Register(bool postgres) {
+    const char *database = postgres ? bench::kPostgres : bench::kSqlite;
+    auto pair = [&](const std::string &work, std::function<void(benchmark::State &, Run)> body) {
+        bench::RegisterPair(work, database, [body](auto &s) { body(s, Run::Ours); },
+                            [body](auto &s) { body(s, Run::Bare); })
+            .apply([](auto *b) { b->UseRealTime(); });
+    };
+    const std::pair<const char *, int> periods[] = {{"本日", Today}, {"本月", ThisMonth}, {"本年", ThisYear}};
+    for (const auto &[name, period] : periods) {
+        const std::string of = std::string(", ") + name;
+        pair("drug sales summary" + of,
+             [=](auto &s, Run run) { DrugSummary(s, postgres, run, false, period); });
+        pair("drug profit summary" + of, [=](auto &s, Run run) { DrugSummary(s, postgres, run, true, period); });
+        pair("service summary" + of, [=](auto &s, Run run) { ServiceSummary(s, postgres, run, period); });
+    }
+    for (const bool month : {false, true}) {
+        const std::string of = month ? ", a month" : ", a day";
+        pair("drug sales details" + of,
+             [=](auto &s, Run run) { Detail(s, postgres, run, StatisticsKind::DrugSales, month); });
+        pair("service details" + of,
+             [=](auto &s, Run run) { Detail(s, postgres, run, StatisticsKind::Services, month); });
+    }
+}
 
 }  // namespace
 
@@ -288,7 +273,10 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     ScriptedHost host;
     host.setNow(kNow);
+    Register(false);
+    Register(true);
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -3,6 +3,7 @@
 //   CharacterTable  bare baseline: half-width conversion and one array lookup per character,
 //                   the least any initials routine does for the same names
 
+#include "bench_support.h"
 #include "core/text_routines.h"
 #include "platform/text.h"
 
@@ -26,7 +27,7 @@ const QStringList &Names() {
                                 u"地塞米松磷酸钠注射液"_s, u"维生素C片"_s, u"六味地黄丸"_s, u"连花清瘟胶囊"_s};
         const QStringList specs{QString(), u" 0.25g×24粒"_s, u"（饮片）"_s, u" 10ml"_s};
         QStringList all;
-        for (int i = 0; i < 100000; ++i)
+        for (int i = 0; i < bench::Scaled(100000); ++i)
             all << roots[i % roots.size()] + specs[(i / roots.size()) % specs.size()];
         return all;
     }();
@@ -42,7 +43,7 @@ void BM_PinyinInitials(benchmark::State &state) {
     }
     state.SetItemsProcessed(state.iterations() * names.size());
 }
-BENCHMARK(BM_PinyinInitials)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PinyinInitials)->Name("pinyin initials, 100,000 names|-|ours")->Unit(benchmark::kMillisecond);
 
 void BM_CharacterTable(benchmark::State &state) {
     static const std::vector<char> table = [] {
@@ -70,7 +71,7 @@ void BM_CharacterTable(benchmark::State &state) {
     }
     state.SetItemsProcessed(state.iterations() * names.size());
 }
-BENCHMARK(BM_CharacterTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CharacterTable)->Name("pinyin initials, 100,000 names|-|bare")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
