@@ -24,20 +24,19 @@ INSERT INTO _FundingTotal(编号, 余额)
 CREATE OR REPLACE FUNCTION funding_total() RETURNS double precision LANGUAGE plpgsql AS $$
 DECLARE
     total double precision;
-    change record;
-    folded boolean := false;
+    changes bigint;
+    difference double precision;
 BEGIN
     SELECT 余额 INTO total FROM _FundingTotal WHERE 编号 = 1 FOR UPDATE;
     IF NOT FOUND THEN
         RAISE EXCEPTION 'the ledger total is missing';
     END IF;
-    -- The statements below see every change committed before the lock was had.
-    FOR change IN SELECT 编号, 差额 FROM _FundingChange ORDER BY 编号 LOOP
-        total := total + change.差额;
-        DELETE FROM _FundingChange WHERE 编号 = change.编号;
-        folded := true;
-    END LOOP;
-    IF folded THEN
+    -- One statement sees every change committed before the lock was had, and takes exactly
+    -- those: one made meanwhile stays for the next post.
+    WITH taken AS (DELETE FROM _FundingChange RETURNING 编号, 差额)
+    SELECT count(*), coalesce(sum(差额 ORDER BY 编号), 0) INTO changes, difference FROM taken;
+    IF changes > 0 THEN
+        total := total + difference;
         UPDATE _FundingTotal SET 余额 = total WHERE 编号 = 1;
     END IF;
     -- The changes of this transaction now go straight into the total it holds.

@@ -97,6 +97,30 @@ FundPosting PostFundEntry(DbConnection &connection, const FundEntry &entry) {
     const QVariant time = TimeValue(entry.time);
     qint64 id = entry.id;
     double balance = 0;
+    if (id <= 0 && connection.kind() == DbKind::Postgres) {
+        // One statement takes the total (funding_total() locks it first, so the row's 编号 comes
+        // after every committed post's) and adds the row with its balance: the lock is held from
+        // here to the commit only.
+        RecordSet rs;
+        rs.Bind(connection);
+        if (rs.Open(u"with total as (select funding_total() as 余额) "
+                    "insert into _Funding(对应ID,对应表名,增减,收支,科目,应收,实收,付款人,收款人,付款方式,时间,备注,收支余额) "
+                    "select ?,?,?,?,?,?,?,?,?,?,?,?,余额+cast(? as double precision)*cast(? as integer) from total "
+                    "returning 编号,收支余额"_s,
+                    {entry.parentId, entry.parentTable, entry.sign, entry.direction, entry.subject, entry.due,
+                     entry.paid, entry.payer, entry.payee, entry.paymentMethod, time, entry.note, entry.paid,
+                     entry.sign})
+            && rs.RecordCount() == 1) {
+            id = rs.ReadInt(u"编号"_s);
+            balance = rs.ReadNumber(u"收支余额"_s);
+            rs.Close();
+            if (id <= 0 || !tx.commit()) return result;
+            result.ok = true;
+            result.id = id;
+            result.balance = balance;
+            return result;
+        }
+    }
     if (id <= 0) {
         // The sum over every row before this one, plus this one: the total as it stands. The
         // database adds each row to the total in the order of their 编号, as the full sum does.
