@@ -7,6 +7,7 @@
 // The migration needs a PostgreSQL server: CLINIC_TEST_PG (scripts/test_postgres.sh starts one).
 //   data_admin_bench [--benchmark_filter=...]   (CLINIC_BENCH_ROWS changes the row counts)
 
+#include "bench_support.h"
 #include "admin/data_management.h"
 #include "admin/migration.h"
 #include "platform/db/db_connection.h"
@@ -31,7 +32,7 @@ namespace {
 
 int Rows() {
     const int rows = qEnvironmentVariableIntValue("CLINIC_BENCH_ROWS");
-    return rows > 0 ? rows : 1000000;
+    return rows > 0 ? rows : bench::Scaled(1000000);
 }
 
 QTemporaryDir &Folder() {
@@ -337,11 +338,11 @@ void BM_Migration_PsqlCopy(benchmark::State &state) {
 
 } // namespace
 
-BENCHMARK(BM_Backup_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_Backup_Sqlite3Cli)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_Restore_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_Restore_Sqlite3Cli)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_Migration_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_Migration_PsqlCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Backup_Ours)->Name("backup, 1,000,000 lines and ledger rows|SQLite|ours")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_Backup_Sqlite3Cli)->Name("backup, 1,000,000 lines and ledger rows|SQLite|bare")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_Restore_Ours)->Name("restore, 1,000,000 lines and ledger rows|SQLite|ours")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_Restore_Sqlite3Cli)->Name("restore, 1,000,000 lines and ledger rows|SQLite|bare")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_Migration_Ours)->Name("migration to the server, 1,000,000 lines and ledger rows|PostgreSQL|ours")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Migration_PsqlCopy)->Name("migration to the server, 1,000,000 lines and ledger rows|PostgreSQL|bare")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 BENCHMARK_MAIN();

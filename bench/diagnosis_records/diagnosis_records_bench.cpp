@@ -4,6 +4,7 @@
 // rows read into a record set on the same database in the same run.
 // SQLite always; PostgreSQL when CLINIC_TEST_PG names a cluster (scripts/test_postgres.sh).
 
+#include "bench_support.h"
 #include "clinical/diagnosis_records.h"
 #include "clinical/diagnosis_records_window.h"
 #include "core/settings.h"
@@ -27,9 +28,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kPatients = 10'000;
-constexpr int kVisits = 100'000;
-constexpr int kLines = 1'000'000;
+const int kPatients = bench::Scaled(10'000);
+const int kVisits = bench::Scaled(100'000);
+const int kLines = bench::Scaled(1'000'000);
 constexpr int kDrugs = 1'000;
 const QDateTime kNow(QDate(2026, 12, 31), QTime(17, 0));
 const QString kToday = u"2026-12-31"_s;
@@ -267,17 +268,17 @@ CLINIC_BENCH(Open, OpenRecordsWindow(s, *c))
 
 } // namespace
 
-#define REGISTER(name)                                                                                 \
-    BENCHMARK(name##OnSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();                          \
-    BENCHMARK(name##OnPostgres)->Unit(benchmark::kMillisecond)->UseRealTime()
+#define REGISTER(name, work, role)                                                                     \
+    BENCHMARK(name##OnSqlite)->Name(work "|SQLite" role)->Unit(benchmark::kMillisecond)->UseRealTime();   \
+    BENCHMARK(name##OnPostgres)->Name(work "|PostgreSQL" role)->Unit(benchmark::kMillisecond)->UseRealTime()
 
-REGISTER(Today);
-REGISTER(TodayBare);
-REGISTER(Refresh);
-REGISTER(RefreshBare);
-REGISTER(Name);
-REGISTER(NameBare);
-REGISTER(Open);
+REGISTER(Today, "diagnosis records, today's visits", "|ours");
+REGISTER(TodayBare, "diagnosis records, today's visits", "|bare");
+REGISTER(Refresh, "diagnosis records, every visit", "|ours");
+REGISTER(RefreshBare, "diagnosis records, every visit", "|bare");
+REGISTER(Name, "diagnosis records, one patient's visits", "|ours");
+REGISTER(NameBare, "diagnosis records, one patient's visits", "|bare");
+REGISTER(Open, "diagnosis records window open", "");
 
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -286,6 +287,7 @@ int main(int argc, char **argv) {
     host.setNow(kNow);
     qputenv("CLINIC_HOME", Folder().path().toUtf8());
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     for (Clinic *clinic : Opened())

@@ -65,20 +65,21 @@ void BM_OpenDrugDictionary(benchmark::State &state) {
 }
 BENCHMARK(BM_OpenDrugDictionary)->Name("drug dictionary open, 100,000 drugs|SQLite|ours")->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The window's own query, read into a record set on an open connection: what any list pays.
-void BM_BareDictionarySelect(benchmark::State &state) {
+// The SQL alone, read into a record set on an open connection: what any list of the rows pays.
+void BareSelect(benchmark::State &state, const QString &where) {
     ModuleWindow window(DrugDictionary());
-    const QString sql = u"select 编号,"_s + window.fieldList() + u" from YD_Yp order by 编号"_s;
+    const QString sql = u"select 编号,"_s + window.fieldList() + u" from YD_Yp"_s + where + u" order by 编号"_s;
     DbConnection conn;
     conn.OpenAccess(dbSettings().accessPath);
     RecordSet rs;
     rs.Bind(conn);
     for (auto _ : state) {
-        if (!rs.Open(sql)) state.SkipWithError("the select failed");
+        if (!rs.Open(sql) || rs.RecordCount() < 1) state.SkipWithError("the select failed");
         benchmark::DoNotOptimize(rs.RecordCount());
         rs.Close();
     }
 }
+void BM_BareDictionarySelect(benchmark::State &state) { BareSelect(state, {}); }
 BENCHMARK(BM_BareDictionarySelect)->Name("drug dictionary open, 100,000 drugs|SQLite|bare")->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Creation plus the first paint of the window with its first rows, as the user sees it.
@@ -122,16 +123,7 @@ void BM_SearchDrugDictionary(benchmark::State &state) {
 BENCHMARK(BM_SearchDrugDictionary)->Name("drug dictionary keyword search|SQLite|ours")->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_BareKeywordSelect(benchmark::State &state) {
-    ModuleWindow window(DrugDictionary());
-    const QString sql = u"select 编号,"_s + window.fieldList() + u" from YD_Yp where 药品名称 ='"_s + Keyword() + u"' order by 编号"_s;
-    DbConnection conn;
-    conn.OpenAccess(dbSettings().accessPath);
-    RecordSet rs;
-    rs.Bind(conn);
-    for (auto _ : state) {
-        if (!rs.Open(sql) || rs.RecordCount() < 1) state.SkipWithError("no row found");
-        rs.Close();
-    }
+    BareSelect(state, u" where 药品名称 ='"_s + Keyword() + u"'"_s);
 }
 BENCHMARK(BM_BareKeywordSelect)->Name("drug dictionary keyword search|SQLite|bare")->Unit(benchmark::kMillisecond)->Iterations(5);
 

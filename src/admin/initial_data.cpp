@@ -4,6 +4,7 @@
 #include "core/rights.h"
 #include "platform/db/db_connection.h"
 #include "platform/db/record_set.h"
+#include "platform/db/schema_catalogue.h"
 
 #include <vector>
 
@@ -58,6 +59,9 @@ bool ClearInitialData(DbConnection &connection, const InitialDataChoice &choice,
             return false;
         }
     }
+    // The ledger's total and the drug search index start again from the rows that are left
+    // (PostgreSQL empties the tables with truncate, which their triggers do not see).
+    if (choice.business && !InstallSchemaUpkeep(connection)) return failed();
     if (!WriteOperationLog(u"初始数据"_s, connection)) return failed();
     if (!DataAdminStep(DataStep::InitialDataLogged)) {
         *reason = u"stopped before the commit"_s;

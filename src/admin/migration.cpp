@@ -97,6 +97,8 @@ QHash<QString, QStringList> SourceColumns(Source &source, QString *error) {
     while (sqlite3_step(list.handle) == SQLITE_ROW)
         names << list.text(0);
     for (const QString &name : std::as_const(names)) {
+        // The file's own upkeep: the server builds its own from the rows.
+        if (IsSchemaUpkeepTable(name)) continue;
         Statement info;
         if (!info.prepare(source.db, u"pragma table_info("_s + QuotedIdentifier(name) + u')')) {
             *error = source.error();
@@ -473,7 +475,7 @@ bool CreateServerTables(DbConnection &target, QString *reason) {
 
 bool DropServerTables(DbConnection &target) {
     Transaction tx(target);
-    if (!tx.ok()) return false;
+    if (!tx.ok() || !DropSchemaUpkeep(target)) return false;
     for (const SchemaTable &table : SchemaTables())
         if (!target.Execute(u"drop table if exists "_s + table.name)) return false;
     return tx.commit();
@@ -525,6 +527,8 @@ bool MigrateTables(const QString &sqliteFile, DbConnection &target, QString *rea
         for (int i = 0; copied && i < TheServerDdl().indexes.size(); ++i)
             copied = target.Execute(TheServerDdl().indexes[i]);
         copied = copied && AdvanceIdentitySequences(target);
+        // The ledger's total and the drug search index, built once from the rows just copied.
+        copied = copied && InstallSchemaUpkeep(target);
         if (copied && !DataAdminStep(DataStep::MigrationCopied)) {
             *reason = u"迁移被中止。"_s;
             copied = false;

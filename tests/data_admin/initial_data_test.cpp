@@ -4,6 +4,10 @@
 #include "admin/initial_data.h"
 #include "admin/initial_data_window.h"
 
+#include "core/drug_search.h"
+#include "core/ledger.h"
+#include "platform/grid/grid_control.h"
+
 #include <QCheckBox>
 
 using namespace Qt::StringLiterals;
@@ -108,6 +112,32 @@ TEST_P(InitialDataTest, EachGroupEmptiesItsTablesAndTheirCountersStartAtOne) {
         for (const QString &table : kNeverCleared)
             EXPECT_EQ(after.at(table), before.at(table)) << table.toStdString();
     }
+}
+
+// After the business data is gone the ledger starts from nothing and the drug search knows only
+// the batches bought afterwards.
+TEST_P(InitialDataTest, AfterTheBusinessDataTheLedgerAndTheSearchStartAgain) {
+    FundEntry sale;
+    sale.sign = 1;
+    sale.paid = sale.due = 100.5;
+    sale.direction = u"收入"_s;
+    ASSERT_TRUE(PostFundEntry(conn, sale));
+    ASSERT_TRUE(conn.Execute(u"insert into YD_Spkc(药品名称,简拼,库存数量) values('阿莫西林胶囊','amxljn',5)"_s));
+    InitialDataChoice business;
+    business.business = true;
+    QString reason;
+    ASSERT_TRUE(ClearInitialData(conn, business, &reason)) << reason.toStdString();
+
+    sale.paid = sale.due = 12.5;
+    const FundPosting first = PostFundEntry(conn, sale);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first.balance, 12.5);
+    ASSERT_TRUE(conn.Execute(u"insert into YD_Spkc(药品名称,简拼,库存数量) values('阿莫西林分散片','amxlfsp',5)"_s));
+    GridControl grid;
+    DrugSearch search(conn, grid, {u"select b.编号,b.药品名称 from YD_Yp a,YD_Spkc b"_s, {}, {}, {}});
+    const auto ids = search.candidates(u"阿莫西林"_s);
+    ASSERT_TRUE(ids);
+    EXPECT_EQ(*ids, QList<qint64>{qint64(number(u"select 编号 from YD_Spkc"_s))});
 }
 
 TEST_P(InitialDataTest, AFailureAtAnyStepLeavesEveryTableAndCounterAsItWas) {

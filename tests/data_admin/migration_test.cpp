@@ -126,6 +126,7 @@ class MigrationTest : public DataAdminTest {
         ASSERT_TRUE(
             conn.Execute(u"insert into YD_Zd(患者ID,就诊时间,医嘱) values(3,'2023-07-01 08:05:09',?)"_s,
                          {u"多喝水\t早睡\n\\忌辛辣"_s}));
+        ASSERT_TRUE(conn.Execute(u"insert into _Funding(增减,实收,收支余额) values(1,250.75,250.75),(-1,30.5,220.25)"_s));
         ASSERT_TRUE(tx.commit());
     }
     const QString hardName = u"O'Neil \"甘草\" 片"_s;
@@ -200,6 +201,14 @@ TEST_P(MigrationTest, TheFourStepsMoveEveryRowWithItsIdAndThenSwitchConfigIni) {
     index.Bind(target);
     ASSERT_TRUE(index.Open(u"select count(*) from pg_indexes where indexname='ix_zdypmx_pending'"_s));
     EXPECT_EQ(index.ReadInt(0), 1);
+    // The server's own upkeep, built from the copied rows: its ledger total is their sum.
+    EXPECT_TRUE(SchemaUpkeepPresent(target));
+    RecordSet total;
+    total.Bind(target);
+    ASSERT_TRUE(total.Open(u"select (select 余额 from _FundingTotal where 编号=1) - (select sum(实收*增减) from _Funding)"_s));
+    EXPECT_NEAR(total.ReadNumber(0), 0, 1e-9);
+    ASSERT_TRUE(total.Open(u"select 余额 from _FundingTotal where 编号=1"_s));
+    EXPECT_DOUBLE_EQ(total.ReadNumber(0), 220.25);
 }
 
 TEST_P(MigrationTest, ValuesAreConvertedByTheirColumnType) {

@@ -123,7 +123,9 @@ TEST_P(DrugSearchTest, TheIndexNarrowsTheBatchesAndTheRowsAreThoseOfTheFullSearc
         const QStringList cells = expected(text);
         constexpr int kColumns = 14;
         for (qsizetype i = 0; i < cells.size(); i += kColumns)  // column 0 of each row; the totals row has none
-            if (const qint64 id = cells[i].toLongLong(); id > 0) EXPECT_TRUE(ids->contains(id)) << id;
+            if (const qint64 id = cells[i].toLongLong(); id > 0) {
+                EXPECT_TRUE(ids->contains(id)) << id;
+            }
     }
     expectTheRowsOfToday("narrowed by the index");
 }

@@ -209,12 +209,41 @@ bool Exists(DbConnection &connection, const UpkeepObject &object) {
 
 }  // namespace
 
+bool IsSchemaUpkeepTable(const QString &name) {
+    for (const DbKind kind : {DbKind::Sqlite, DbKind::Postgres}) {
+        for (const UpkeepObject &object : UpkeepObjects(kind)) {
+            if (object.kind != u"table"_s) continue;
+            if (name.compare(object.name, Qt::CaseInsensitive) == 0) return true;
+            // An FTS5 table's shadow tables: _data, _idx, _config, _docsize, _content.
+            if (name.startsWith(object.name + u'_', Qt::CaseInsensitive)) return true;
+        }
+    }
+    return false;
+}
+
 bool SchemaUpkeepPresent(DbConnection &connection) {
     for (const UpkeepObject &object : UpkeepObjects(connection.kind()))
         if (!Exists(connection, object)) return false;
     RecordSet rs;
     rs.Bind(connection);
     return rs.Open(u"select 1 from _FundingTotal where 编号=1"_s) && rs.RecordCount() == 1;
+}
+
+bool DropSchemaUpkeep(DbConnection &connection) {
+    Transaction tx(connection);
+    if (!tx.ok()) return false;
+    const bool postgres = connection.kind() == DbKind::Postgres;
+    for (const UpkeepObject &object : UpkeepObjects(connection.kind())) {
+        QString sql;
+        if (object.kind == u"table"_s) sql = u"drop table if exists "_s + object.name;
+        else if (object.kind == u"function"_s) sql = u"drop function if exists "_s + object.name;
+        else if (object.kind == u"trigger"_s && !postgres) sql = u"drop trigger if exists "_s + object.name;
+        else if (object.kind == u"index"_s) sql = u"drop index if exists "_s + object.name;
+        else continue;  // a PostgreSQL trigger goes with its function
+        if (postgres) sql += u" cascade"_s;
+        if (!connection.Execute(sql)) return false;
+    }
+    return tx.commit();
 }
 
 bool InstallSchemaUpkeep(DbConnection &connection) {

@@ -53,8 +53,13 @@ bool CreateSchema(DbConnection &connection);
 // stock. These tables are not part of SchemaTables(): a copy of the data never copies them,
 // each database builds its own from the rows.
 QString SchemaUpkeepSql(DbKind kind);
+// A table of the upkeep (or one that SQLite keeps for it, as an FTS5 table's own): not the
+// clinic's data, so a copy of the data leaves it out. Case-insensitive.
+bool IsSchemaUpkeepTable(const QString &name);
 // True when every object of the upkeep is there (and the total's row).
 bool SchemaUpkeepPresent(DbConnection &connection);
+// Drops every object of the upkeep (with what depends on it); the rows of the data stay.
+bool DropSchemaUpkeep(DbConnection &connection);
 // Builds the upkeep from the rows the database holds, replacing what there was, in one
 // transaction: for a database made before it, or one whose rows were copied in without it.
 bool InstallSchemaUpkeep(DbConnection &connection);
