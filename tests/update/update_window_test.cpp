@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QThread>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -57,7 +58,9 @@ class UpdateWindowTest : public ProgramTest {
     // Serves the archive and a manifest signed for it (the digest of `digestOf` when given).
     void serve(const std::vector<ArchiveEntry> &entries, ManifestFields fields = {},
                const std::optional<QByteArray> &digestOf = {}) {
-        const QString zip = folder.file(u"../archive-"_s + QString::number(++served) + u".zip"_s);
+        // In a folder of this test's own: test programs run in parallel, and a name shared in the
+        // system's temporary folder let one of them remove another's archive.
+        const QString zip = scratch.filePath(u"archive-"_s + QString::number(++served) + u".zip"_s);
         ASSERT_TRUE(WriteArchive(zip, entries));
         archive = ReadAll(zip);
         QFile::remove(zip);
@@ -99,6 +102,7 @@ class UpdateWindowTest : public ProgramTest {
     QString program;
     QByteArray archive;
     int served = 0;
+    QTemporaryDir scratch;
     QPointer<UpdateWindow> window;
     QStringList statuses;
 };
