@@ -1,5 +1,6 @@
 // One fund post (PostFundEntry in its own transaction) on a ledger of a million rows, beside a
-// bare one-row insert of the same row in its own transaction, on SQLite and PostgreSQL; and on
+// bare one-row insert of the same row in its own transaction, on SQLite and PostgreSQL; the
+// edit of a recent row (a re-saved charged visit) beside the bare update of it; and on
 // PostgreSQL two cashiers posting at the same moment, each on its own connection, beside two
 // bare inserts at the same moment: one iteration lasts until both are committed.
 
@@ -119,6 +120,26 @@ void Bare(benchmark::State &state, Ledger &ledger) {
         if (!BareInsert(*connection, 12.5)) return state.SkipWithError("insert failed");
 }
 
+// An edit of a row near the end of the ledger: the full sum over the rows before it, as the
+// edit stores; beside the update of the same row alone.
+void Edit(benchmark::State &state, Ledger &ledger, bool bare) {
+    DbConnection *connection = Ready(state, ledger);
+    if (!connection) return;
+    FundEntry entry = Sale();
+    entry.id = kLedgerRows - 10;
+    int n = 0;
+    for (auto _ : state) {
+        entry.paid = entry.due = 10 + (n++ % 7);
+        const bool ok = bare ? [&] {
+            Transaction tx(*connection);
+            return connection->Execute(u"update _Funding set 实收=?,应收=? where 编号=?"_s, {entry.paid, entry.due, entry.id})
+                   && tx.commit();
+        }()
+                             : bool(PostFundEntry(*connection, entry));
+        if (!ok) return state.SkipWithError("edit failed");
+    }
+}
+
 // Two workstations, each on its own thread and connection, given one task at a time together.
 class TwoCashiers {
 public:
@@ -186,6 +207,12 @@ int main(int argc, char **argv) {
     bench::RegisterPair("fund post", bench::kPostgres, [](auto &s) { Post(s, PostgresLedger()); },
                         [](auto &s) { Bare(s, PostgresLedger()); })
         .apply([](auto *b) { b->UseRealTime()->MinTime(bench::Time(2)); });
+    bench::RegisterPair("fund edit of a recent row", bench::kSqlite, [](auto &s) { Edit(s, SqliteLedger(), false); },
+                        [](auto &s) { Edit(s, SqliteLedger(), true); })
+        .apply([](auto *b) { b->UseRealTime()->MinTime(bench::Time(1)); });
+    bench::RegisterPair("fund edit of a recent row", bench::kPostgres, [](auto &s) { Edit(s, PostgresLedger(), false); },
+                        [](auto &s) { Edit(s, PostgresLedger(), true); })
+        .apply([](auto *b) { b->UseRealTime()->MinTime(bench::Time(1)); });
     bench::RegisterPair("fund post, two cashiers at once", bench::kPostgres,
                         [](auto &s) { TwoAtOnce(s, false); }, [](auto &s) { TwoAtOnce(s, true); })
         .apply([](auto *b) { b->UseManualTime()->MinTime(bench::Time(2)); });

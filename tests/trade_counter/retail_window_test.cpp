@@ -2,6 +2,8 @@
 // picking a batch, the entry line, the payer panel, 收款 and 打印小票.
 
 #include "admin/module_definitions.h"
+#include "core/drug_search.h"
+#include "core/grid_routines.h"
 #include "core/window_modes.h"
 #include "platform/form_window.h"
 #include "platform/db/schema_catalogue.h"
@@ -15,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QScrollBar>
 #include <QTest>
 #include <memory>
 
@@ -672,6 +675,48 @@ TEST_P(RetailWindowTest, AChosenPayerIsShownAndBecomesTheDefaultOfBothCounters) 
               QString::number(ids.otherPatient));
     ServiceChargeWindow service;
     EXPECT_EQ(service.ui().编辑框_付款人->text(), u"李梅"_s);
+}
+
+// A name in many batches fills the list a part at a time: the rows that fill the list at once,
+// the next ones as the cashier scrolls down, the totals row after the last; in the end the
+// list of every batch there always was.
+TEST_P(RetailWindowTest, AListOfManyBatchesComesAsTheCashierScrollsToIt) {
+    for (int i = 0; i < 60; ++i)
+        ASSERT_TRUE(conn.Execute(u"insert into YD_Spkc(对应药品ID,药品名称,简拼,零售售价,库存数量,批号) values(?,'阿莫西林胶囊',"
+                                 "'amxljn',12.5,?,?)"_s,
+                                 {ids.amoxicillin, 1 + i % 7, u"C%1"_s.arg(i)}));
+    GridControl everything;
+    FillGridFromSql(rs, u"select b.编号,b.药品名称,a.规格,a.单位,a.产地,b.零售售价,b.库存数量,b.处方售价,b.优惠售价,b.仓库,b.批号,"
+                        "b.到期日期,b.对应药品ID,b.进价 from YD_Yp a,YD_Spkc b where (b.药品名称 like '%amx%' or b.简拼 "
+                        "like '%amx%') and b.库存数量>0 and a.编号=b.对应药品ID order by b.编号"_s,
+                    everything, {}, {}, u"7"_s, {});
+    ASSERT_EQ(everything.RowCount(), 63);  // the header, 61 batches, the totals row
+
+    struct Limits {
+        int pageRows;
+        const char *what;
+    };
+    for (const Limits limits : {Limits{20, "a part fills the list"}, Limits{2, "a part leaves the list half empty"}}) {
+        SCOPED_TRACE(limits.what);
+        DrugSearch::setLimits(5, limits.pageRows);
+        auto w = open();
+        GridControl &list = *w->ui().高级表格_药品检索;
+        typeText(w->ui().编辑框_药品名称, u"amx"_s);
+        w->searchByName();
+        QApplication::processEvents();
+        const int shown = list.RowCount();
+        EXPECT_LT(shown, everything.RowCount());
+        EXPECT_GE(list.verticalScrollBar()->maximum(), 1) << "the first rows fill the list";
+        for (int scrolls = 0; scrolls < 100 && list.RowCount() < everything.RowCount(); ++scrolls) {
+            list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum());
+            QApplication::processEvents();
+        }
+        ASSERT_EQ(list.RowCount(), everything.RowCount());
+        for (int r = 0; r < list.RowCount(); ++r)
+            for (int c = 0; c < list.ColumnCount(); ++c)
+                ASSERT_EQ(list.CellText(r, c), everything.CellText(r, c)) << r << "," << c;
+    }
+    DrugSearch::setLimits(1000, 50);
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, RetailWindowTest, AllDatabases(), DatabaseName);

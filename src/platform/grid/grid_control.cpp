@@ -314,6 +314,13 @@ void GridControl::focusInEvent(QFocusEvent *event) {
     if (currentIndex().isValid()) selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
 }
 
+// A list read a part at a time whose rows do not fill the grid yet cannot be scrolled to its
+// end: it is near its end already.
+void GridControl::updateGeometries() {
+    QTableView::updateGeometries();
+    if (model_->rowCount() > 0 && verticalScrollBar()->maximum() == 0 && isVisible()) emit nearEnd();
+}
+
 void GridControl::changeEvent(QEvent *event) {
     QTableView::changeEvent(event);
     if (event->type() == QEvent::FontChange) fitRowsToFont();
