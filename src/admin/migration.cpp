@@ -50,7 +50,8 @@ const ServerDdl &TheServerDdl() {
             statement = statement.trimmed();
             if (statement.startsWith(u"CREATE TABLE"_s, Qt::CaseInsensitive))
                 out.tables << statement;
-            else if (statement.startsWith(u"CREATE INDEX"_s, Qt::CaseInsensitive))
+            else if (statement.startsWith(u"CREATE INDEX"_s, Qt::CaseInsensitive)
+                     || statement.startsWith(u"CREATE UNIQUE INDEX"_s, Qt::CaseInsensitive))
                 out.indexes << statement;
         }
         return out;

@@ -196,11 +196,18 @@ TEST_P(MigrationTest, TheFourStepsMoveEveryRowWithItsIdAndThenSwitchConfigIni) {
     EXPECT_EQ(drug.ReadText(0), longText);
     EXPECT_EQ(drug.ReadText(0).size(), 200);
     EXPECT_EQ(drug.ReadNumber(1), 0.1 + 0.2);
-    // The index of the schema came along.
+    // The indexes of the schema came along, the unique login name among them.
     RecordSet index;
     index.Bind(target);
-    ASSERT_TRUE(index.Open(u"select count(*) from pg_indexes where indexname='ix_zdypmx_pending'"_s));
-    EXPECT_EQ(index.ReadInt(0), 1);
+    for (const QString &name : {u"ix_zdypmx_pending"_s, u"ux_admin_name"_s}) {
+        ASSERT_TRUE(index.Open(u"select count(*) from pg_indexes where indexname=?"_s, {name}));
+        EXPECT_EQ(index.ReadInt(0), 1) << qPrintable(name);
+    }
+    ASSERT_TRUE(index.Open(u"select 名称 from _Admin order by 编号"_s));
+    ASSERT_GT(index.RecordCount(), 0);
+    const QString account = index.ReadText(0);
+    index.Close();
+    EXPECT_FALSE(target.Execute(u"insert into _Admin(名称) values(?)"_s, {account})) << "a second account of one name";
     // The server's own upkeep, built from the copied rows: its ledger total is their sum.
     EXPECT_TRUE(SchemaUpkeepPresent(target));
     RecordSet total;
