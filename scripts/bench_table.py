@@ -91,7 +91,7 @@ def main(args):
     for database in ("SQLite", "PostgreSQL"):
         goals.append((f"fund post, {database}: within 3x of a bare one-row insert", ratio.get(("fund post", database)), 3.0))
     two, one = ours.get(("fund post, two cashiers at once", "PostgreSQL")), ours.get(("fund post", "PostgreSQL"))
-    goals.append(("fund post, PostgreSQL: two cashiers at once wait no longer than one post (both done / one post)",
+    goals.append(("fund post, PostgreSQL: two cashiers at once wait no longer than one post (a post while the other posts / a post alone)",
                   two / one if two is not None and one else None, 2.0))
     for database in ("SQLite", "PostgreSQL"):
         goals.append((f"prescription save, {database}: within 2x of its bare statements",

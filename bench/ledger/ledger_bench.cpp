@@ -1,8 +1,8 @@
 // One fund post (PostFundEntry in its own transaction) on a ledger of a million rows, beside a
 // bare one-row insert of the same row in its own transaction, on SQLite and PostgreSQL; the
 // edit of a recent row (a re-saved charged visit) beside the bare update of it; and on
-// PostgreSQL two cashiers posting at the same moment, each on its own connection, beside two
-// bare inserts at the same moment: one iteration lasts until both are committed.
+// PostgreSQL two cashiers posting at the same time, each on its own connection, beside two
+// cashiers doing bare inserts: the time is that of one post while the other cashier posts too.
 
 #include "bench_support.h"
 #include "core/ledger.h"
@@ -164,14 +164,20 @@ public:
         start_.arrive_and_wait();
         for (auto &t : threads_) t.join();
     }
-    // Both run the task at once; the seconds until both are done, or a negative number.
-    double run(std::function<bool(DbConnection &)> task) {
-        task_ = std::move(task);
+    // Both run the task `times` times over, side by side; the seconds one run of it took while
+    // the other cashier ran it too (the time until both are done, over `times`), or a negative
+    // number. Many runs a round keep the threads' start and end out of the figure.
+    double run(int times, std::function<bool(DbConnection &)> task) {
+        task_ = [times, task = std::move(task)](DbConnection &own) {
+            for (int i = 0; i < times; ++i)
+                if (!task(own)) return false;
+            return true;
+        };
         const auto begin = std::chrono::steady_clock::now();
         start_.arrive_and_wait();
         done_.arrive_and_wait();
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - begin;
-        return ok_[0] && ok_[1] ? elapsed.count() : -1;
+        return ok_[0] && ok_[1] ? elapsed.count() / times : -1;
     }
 
 private:
@@ -190,7 +196,7 @@ void TwoAtOnce(benchmark::State &state, bool bare) {
     TwoCashiers cashiers(ledger.name);
     const FundEntry entry = Sale();
     for (auto _ : state) {
-        const double seconds = cashiers.run([&](DbConnection &own) {
+        const double seconds = cashiers.run(50, [&](DbConnection &own) {
             return bare ? BareInsert(own, 12.5) : bool(PostFundEntry(own, entry));
         });
         if (seconds < 0) return state.SkipWithError("a cashier failed");
