@@ -310,8 +310,6 @@ CREATE INDEX ix_spkc_drug ON YD_Spkc (对应药品ID);
 CREATE INDEX ix_spkc_expiry ON YD_Spkc (到期日期);
 -- A scanned code finds its batches without reading every batch.
 CREATE INDEX ix_spkc_barcode ON YD_Spkc (条码);
--- The stock view lists the batches in stock, least stock first: read in that order, unsorted.
-CREATE INDEX ix_spkc_stock ON YD_Spkc (库存数量, 编号);
 CREATE INDEX ix_jhrk_date ON YD_Jhrk (购进日期);
 CREATE INDEX ix_jyfmx_parent ON YD_JyfMx (对应ID);
 CREATE INDEX ix_cfmx_parent ON YD_Cfmx (对应ID);

@@ -157,14 +157,16 @@ void UpgradeSchema(DbConnection &connection) {
     }
     // The date columns that the statistics and the fund list select periods by, and the
     // operators' scratch rows: a database made before them gets their indexes once.
-    // The stock view's order likewise.
     static const QStringList kUpgradeIndexes = {u"ix_zdypmx_date"_s, u"ix_zdfwmx_date"_s, u"ix_funding_time"_s,
-                                                u"ix_temp_operator"_s, u"ix_spkc_stock"_s};
+                                                u"ix_temp_operator"_s};
     for (const SchemaIndex &index : SchemaIndexes()) {
         if (!kUpgradeIndexes.contains(index.name)) continue;
         connection.Execute(u"create index if not exists "_s + index.name + u" on "_s + index.table + u" ("_s
                            + index.columns.join(u',') + u")"_s);
     }
+    // An index in the stock view's order made SQLite fetch every batch out of the table's
+    // order, twice as slow as reading the table and sorting; PostgreSQL never used it.
+    connection.Execute(u"drop index if exists ix_spkc_stock"_s);
     // The ledger's running total and the drug search index, built once from the rows there are.
     // Without them (a server that refused to create them) posts sum the ledger and the search
     // reads the batches, as before.

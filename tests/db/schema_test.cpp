@@ -59,7 +59,6 @@ const char *const kExpectedIndexes[] = {
     "YD_JyfMx: 对应ID", "YD_Cfmx: 对应ID", "_Funding: 对应表名, 对应ID", "_Funding: 时间",
     "_Parameter: 父节点, 排序", "_Parameter: 名称", "_Recording: 时间", "_Attachment: 对应ID",
     "_Temp: txt1", "_Component: 对应模块ID", "YD_Yp: 药品名称", "YD_Yp: 条码", "YD_Hz: 姓名",
-    "YD_Spkc: 库存数量, 编号",
 };
 
 QString TypeCode(const QString &declared) {
@@ -276,16 +275,17 @@ TEST_P(SchemaTest, UpgradeAddsAMissingCountColumnOnceAndKeepsTheRows) {
 }
 
 TEST_P(SchemaTest, UpgradeGivesAnOlderDatabaseTheIndexesOfThePeriodColumnsOnce) {
-    const QStringList dated = {u"yd_zdypmx: 日期"_s, u"yd_zdfwmx: 日期"_s, u"_funding: 时间"_s, u"_temp: txt1"_s,
-                               u"yd_spkc: 库存数量, 编号"_s};
-    for (const QString &index : {u"ix_zdypmx_date"_s, u"ix_zdfwmx_date"_s, u"ix_funding_time"_s, u"ix_temp_operator"_s,
-                                 u"ix_spkc_stock"_s})
+    const QStringList dated = {u"yd_zdypmx: 日期"_s, u"yd_zdfwmx: 日期"_s, u"_funding: 时间"_s, u"_temp: txt1"_s};
+    for (const QString &index : {u"ix_zdypmx_date"_s, u"ix_zdfwmx_date"_s, u"ix_funding_time"_s, u"ix_temp_operator"_s})
         ASSERT_TRUE(conn.Execute(u"drop index "_s + index));
     for (const QString &index : dated) ASSERT_FALSE(ActualIndexes(kind(), rs).contains(index)) << index.toStdString();
+    // An older database's index in the stock view's order, which slows that list down.
+    ASSERT_TRUE(conn.Execute(u"create index ix_spkc_stock on YD_Spkc (库存数量, 编号)"_s));
 
     UpgradeSchema(conn);
     const QSet<QString> upgraded = ActualIndexes(kind(), rs);
     for (const QString &index : dated) EXPECT_TRUE(upgraded.contains(index)) << index.toStdString();
+    EXPECT_FALSE(upgraded.contains(u"yd_spkc: 库存数量, 编号"_s));
     UpgradeSchema(conn);
     EXPECT_EQ(ActualIndexes(kind(), rs), upgraded);
     EXPECT_TRUE(ui.messages().empty());
