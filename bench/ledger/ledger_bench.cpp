@@ -221,7 +221,8 @@ int main(int argc, char **argv) {
         .apply([](auto *b) { b->UseRealTime()->MinTime(bench::Time(1)); });
     bench::RegisterPair("fund post, two cashiers at once", bench::kPostgres,
                         [](auto &s) { TwoAtOnce(s, false); }, [](auto &s) { TwoAtOnce(s, true); })
-        .apply([](auto *b) { b->UseManualTime()->MinTime(bench::Time(2)); });
+        // The time counted is a fiftieth of each round's: 0.1 s of it is five seconds of posting.
+        .apply([](auto *b) { b->UseManualTime()->MinTime(bench::Time(0.1)); });
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     std::fprintf(stderr, "ledger of %d rows\n", kLedgerRows);
