@@ -35,8 +35,6 @@ const QString kPatientWidths = u"40,60,60,80,40,80,80,80,150,60,60,40,40,40,80"_
 const QString kPatientKinds = u"1,1,1,1,1,1,1,1,1,1,1,1,1,1,1"_s;
 const QString kDrugWidths = u"40,120,80,60,150,80,80,60,80,80,80,0,0,0,0,0"_s;
 const QString kDrugKinds = u"1,1,1,1,1,7,2,1,1,3,1,1,7,1,1,1"_s;
-// Typing waits this long for the next character before the drugs are searched, as at the counter.
-constexpr int kDrugSearchDelayMs = 150;
 constexpr int kPatientListY = 112;
 constexpr int kDrugListY = 368;
 constexpr double kEpsilon = 1e-7;
@@ -85,7 +83,7 @@ PrescribingWindow::PrescribingWindow(const PrescribingState &state, QWidget *par
     drugSearch_ = std::make_unique<DrugSearch>(conn_, *ui_.高级表格_动态查询,
                                                DrugSearchList{StockBatchSelect(), kDrugWidths, kDrugKinds, {}});
     drugSearchTimer_.setSingleShot(true);
-    drugSearchTimer_.setInterval(kDrugSearchDelayMs);
+    drugSearchTimer_.setInterval(kDrugSearchPauseMs);
     connect(&drugSearchTimer_, &QTimer::timeout, this, &PrescribingWindow::searchDrugs);
 
     FillComboFromParameter(u"诊断"_s, rs_, *ui_.组合框_诊断);

@@ -152,7 +152,8 @@ QString BuildQueryCondition(const QString &joiner, const QString &field, const Q
 
 void UpgradeSchema(DbConnection &connection) {
     for (const QString &table : {u"YD_Zdypmx"_s, u"YD_JyfMx"_s}) {
-        if (connection.Execute(u"select sum(次数) as sumvalue from "_s + table)) continue;
+        // Fails when the column is missing, without reading the table's rows.
+        if (connection.Execute(u"select 次数 from "_s + table + u" where 1=0"_s)) continue;
         connection.Execute(u"alter table "_s + table + u" add 次数 Int NULL"_s);
     }
     // The date columns that the statistics and the fund list select periods by, and the

@@ -30,6 +30,9 @@ struct DrugSearchList {
     QString sums;
 };
 
+// Typing (or a scanner's digits) waits this long for the next character before a window searches.
+constexpr int kDrugSearchPauseMs = 150;
+
 class DrugSearch {
 public:
     DrugSearch(DbConnection &connection, GridControl &grid, DrugSearchList list);

@@ -27,8 +27,6 @@ const QString kHintTitle = u"提示"_s;
 
 const QString kSearchWidths = u"40,120,80,60,150,80,80,80,80,80,80,80,0,0"_s;
 const QString kSearchKinds = u"1,1,1,1,1,7,2,7,7,1,1,3,1,2"_s;
-// Typing (or a scanner's digits) waits this long for the next character before it searches.
-constexpr int kSearchDelayMs = 150;
 constexpr double kEpsilon = 1e-7;
 
 }  // namespace
@@ -54,7 +52,7 @@ RetailWindow::RetailWindow(QWidget *parent) : CounterWindow(parent) {
     search_ = std::make_unique<DrugSearch>(conn_, *ui_.高级表格_药品检索,
                                            DrugSearchList{searchSelect(), kSearchWidths, kSearchKinds, u"7"_s});
     searchTimer_.setSingleShot(true);
-    searchTimer_.setInterval(kSearchDelayMs);
+    searchTimer_.setInterval(kDrugSearchPauseMs);
     connect(&searchTimer_, &QTimer::timeout, this, &RetailWindow::searchByName);
 
     keys_->addTab(ui_.编辑框_数量, Qt::Key_Right, Qt::Key_Left);

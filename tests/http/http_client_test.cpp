@@ -13,10 +13,6 @@ namespace {
 class HttpClientTest : public ::testing::Test {
   protected:
     void SetUp() override { server.reply("/x", ServedReply::Text("reply")); }
-    ServedRequest lastSeen() const {
-        const auto seen = server.requests();
-        return seen.empty() ? ServedRequest{} : seen.back();
-    }
     LoopbackHttpServer server;
 };
 
@@ -28,7 +24,7 @@ TEST_F(HttpClientTest, AnEmptyHeaderTextSendsTheDefaultsAndTheUserAgent) {
     EXPECT_EQ(status, 200);
     EXPECT_TRUE(replyHeaders.startsWith(u"HTTP/1.1 200 OK\r\n"_s)) << replyHeaders.toStdString();
     EXPECT_TRUE(replyHeaders.contains(u"Content-Length: 5\r\n"_s));
-    const ServedRequest seen = lastSeen();
+    const ServedRequest seen = server.lastRequest();
     EXPECT_EQ(seen.method, "GET");
     EXPECT_EQ(seen.version, "HTTP/1.1");
     EXPECT_EQ(
@@ -46,7 +42,7 @@ TEST_F(HttpClientTest, HeadersTheTextGivesAreNotAddedAgain) {
         {.url = server.url(u"/x"_s),
          .cookies = u"sid=7"_s,
          .headerText = u"user-agent: 诊所/1.0\r\nACCEPT: text/html\r\nX-Note: a:b:c\r\nno colon"_s});
-    const ServedRequest seen = lastSeen();
+    const ServedRequest seen = server.lastRequest();
     EXPECT_EQ(seen.headerCount("User-Agent"), 1);
     EXPECT_EQ(seen.header("User-Agent"), u"诊所/1.0"_s.toUtf8());
     EXPECT_EQ(seen.headerCount("Accept"), 1);
@@ -70,12 +66,12 @@ TEST_F(HttpClientTest, TheMethodCodeChoosesGetPostOrHead) {
                                                      .method = c.code,
                                                      .body = c.code == 1 ? "名=1" : "",
                                                      .status = &status});
-        EXPECT_EQ(lastSeen().method, c.method) << c.code;
+        EXPECT_EQ(server.lastRequest().method, c.method) << c.code;
         EXPECT_EQ(body, c.body) << c.code;
         EXPECT_EQ(status, 200);
     }
     HttpClient::Request({.url = server.url(u"/echo"_s), .method = 1, .body = "a=1&b=2"});
-    EXPECT_EQ(lastSeen().body, "a=1&b=2");
+    EXPECT_EQ(server.lastRequest().body, "a=1&b=2");
 }
 
 TEST_F(HttpClientTest, ReceivedCookiesMergeTheGivenOnesWithTheReply) {
@@ -89,7 +85,7 @@ TEST_F(HttpClientTest, ReceivedCookiesMergeTheGivenOnesWithTheReply) {
     HttpClient::Request(
         {.url = server.url(u"/login"_s), .cookies = u"a=1; b=2; "_s, .receivedCookies = &received});
     EXPECT_EQ(received, u"b=3; c=4; d=5; "_s);
-    EXPECT_EQ(lastSeen().header("Cookie"), "a=1; b=2;") << "as given (the server trims the blank)";
+    EXPECT_EQ(server.lastRequest().header("Cookie"), "a=1; b=2;") << "as given (the server trims the blank)";
 
     EXPECT_EQ(HttpClient::MergeCookies(u"x=1"_s, {{"Set-Cookie", "x=2"}, {"Set-Cookie", "y=1"}}),
               u"x=2; y=1; "_s);
@@ -109,13 +105,13 @@ TEST_F(HttpClientTest, RedirectsAreFollowedWithTheirCookiesUnlessSwitchedOff) {
                   {.url = server.url(u"/start"_s), .receivedCookies = &received, .status = &status}),
               "landed");
     EXPECT_EQ(status, 200);
-    EXPECT_EQ(lastSeen().path, "/final");
-    EXPECT_EQ(lastSeen().header("Cookie"), "session=abc") << "the hop's cookie goes with the next hop";
+    EXPECT_EQ(server.lastRequest().path, "/final");
+    EXPECT_EQ(server.lastRequest().header("Cookie"), "session=abc") << "the hop's cookie goes with the next hop";
     EXPECT_EQ(received, u"session=abc; "_s);
 
     HttpClient::Request({.url = server.url(u"/start"_s), .noCookies = true});
-    EXPECT_EQ(lastSeen().path, "/final");
-    EXPECT_EQ(lastSeen().headerCount("Cookie"), 0) << "no cookie engine";
+    EXPECT_EQ(server.lastRequest().path, "/final");
+    EXPECT_EQ(server.lastRequest().headerCount("Cookie"), 0) << "no cookie engine";
 
     const size_t before = server.requests().size();
     QString headers;

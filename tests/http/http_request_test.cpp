@@ -14,10 +14,6 @@ namespace {
 class HttpRequestTest : public ::testing::Test {
   protected:
     void SetUp() override { server.reply("/x", ServedReply::Text("reply")); }
-    ServedRequest lastSeen() const {
-        const auto seen = server.requests();
-        return seen.empty() ? ServedRequest{} : seen.back();
-    }
     LoopbackHttpServer server;
 };
 
@@ -27,7 +23,7 @@ TEST_F(HttpRequestTest, TheMethodIsUpperCasedAndEmptyMeansGet) {
     for (const auto &[method, sent] : cases) {
         QString headers = u"X-A: 1"_s;
         HttpRequest({.url = server.url(u"/x"_s), .method = method, .headerText = &headers});
-        EXPECT_EQ(lastSeen().method, sent) << method.toStdString();
+        EXPECT_EQ(server.lastRequest().method, sent) << method.toStdString();
     }
 }
 
@@ -36,7 +32,7 @@ TEST_F(HttpRequestTest, AnEmptyHeaderTextSendsTheDefaultsAndHandsThemBack) {
     const QString url = server.url(u"/x?q=1"_s);
     EXPECT_EQ(HttpRequest({.url = url, .headerText = &headers}), "reply");
     EXPECT_EQ(headers, DefaultRequestHeaderText(url));
-    const ServedRequest seen = lastSeen();
+    const ServedRequest seen = server.lastRequest();
     EXPECT_EQ(
         seen.headerNamesBesideTransport(),
         (std::vector<QByteArray>{"Referer", "Accept", "Accept-Language", "User-Agent", "Content-Type"}));
@@ -51,7 +47,7 @@ TEST_F(HttpRequestTest, AGivenHeaderTextSetsItsHeadersAndSkipsLinesWithoutAColon
                  .cookies = u"a=1; b=2"_s,
                  .headerText = &headers,
                  .bodyBytes = QByteArray("\0\1bytes", 7)});
-    const ServedRequest seen = lastSeen();
+    const ServedRequest seen = server.lastRequest();
     EXPECT_EQ(seen.headerNamesBesideTransport(), (std::vector<QByteArray>{"Cookie", "Content-Type"}))
         << "no user agent, referer or form type beside them";
     EXPECT_EQ(seen.header("Content-Type"), "multipart/form-data; boundary=----B");
@@ -62,8 +58,8 @@ TEST_F(HttpRequestTest, AGivenHeaderTextSetsItsHeadersAndSkipsLinesWithoutAColon
     QString one = u"X-Only:1"_s;
     HttpRequest(
         {.url = server.url(u"/x"_s), .method = u"POST"_s, .bodyText = u"名=张三"_s, .headerText = &one});
-    EXPECT_EQ(lastSeen().headerNamesBesideTransport(), (std::vector<QByteArray>{"X-Only"}));
-    EXPECT_EQ(lastSeen().body, u"名=张三"_s.toUtf8()) << "a text body goes as UTF-8";
+    EXPECT_EQ(server.lastRequest().headerNamesBesideTransport(), (std::vector<QByteArray>{"X-Only"}));
+    EXPECT_EQ(server.lastRequest().body, u"名=张三"_s.toUtf8()) << "a text body goes as UTF-8";
 }
 
 TEST_F(HttpRequestTest, CookiesAndTheRedirectTargetComeFromTheReplyHeaders) {

@@ -312,6 +312,11 @@ std::vector<ServedRequest> LoopbackHttpServer::requests() const {
     return requests_;
 }
 
+ServedRequest LoopbackHttpServer::lastRequest() const {
+    std::lock_guard lock(mutex_);
+    return requests_.empty() ? ServedRequest{} : requests_.back();
+}
+
 int LoopbackHttpServer::ClosedPort() {
     const int s = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};

@@ -74,6 +74,8 @@ class LoopbackHttpServer {
     void reply(const QByteArray &path, ServedReply reply);
     // Every request read so far, in the order they arrived.
     std::vector<ServedRequest> requests() const;
+    // The last request read, or an empty one when none came.
+    ServedRequest lastRequest() const;
 
     // A port on 127.0.0.1 where nothing listens (bound and closed again).
     static int ClosedPort();
